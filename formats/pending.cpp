@@ -1,0 +1,14 @@
+// Placeholders until each conversion is built; each one is removed with its routine.
+#include "conversions.h"
+
+namespace kestrava {
+
+std::optional<BitmapSize> ConvertPbmpToBmp(const std::string&, const std::string&, const std::string&, FormatCallbacks&)
+{
+    return std::nullopt;
+}
+void ExtractPbaToBmp(const std::string&, const std::string&, const std::string&, FormatCallbacks&) {}
+void ConvertBmpToPbmp(const std::string&, const std::string&, const std::string&, const std::string&, FormatCallbacks&) {}
+void ExtractPplPalettes(const std::string&, const std::string&, const std::string&, FormatCallbacks&) {}
+
+} // namespace kestrava
