@@ -3,12 +3,7 @@
 
 namespace kestrava {
 
-std::optional<BitmapSize> ConvertPbmpToBmp(const std::string&, const std::string&, const std::string&, FormatCallbacks&)
-{
-    return std::nullopt;
-}
 void ExtractPbaToBmp(const std::string&, const std::string&, const std::string&, FormatCallbacks&) {}
-void ConvertBmpToPbmp(const std::string&, const std::string&, const std::string&, const std::string&, FormatCallbacks&) {}
 void ExtractPplPalettes(const std::string&, const std::string&, const std::string&, FormatCallbacks&) {}
 
 } // namespace kestrava

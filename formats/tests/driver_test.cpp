@@ -1,0 +1,105 @@
+// formats-driver end to end: its lines on standard output and the files it writes.
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace testfiles;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+std::string Quote(const std::string& arg)
+{
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Run Driver(const std::vector<std::string>& args)
+{
+    std::string command = Quote(KESTRAVA_FORMATS_DRIVER);
+    for (const auto& a : args)
+        command += " " + Quote(a);
+    command += " 2>/dev/null";
+    Run run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\n";
+    return text;
+}
+
+TEST(Driver, PbmpToBmpTracesEveryCallAndGivesTheSize)
+{
+    TempFolder files;
+    Colours ice = PatternColours(4);
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("pals/IceWorld.pal", PaletteBytes(ice));
+    PbmpImage image{.width = 5, .height = 2, .paletteId = 1071};
+    files.Write("in.bmp", PbmpBytes(image));
+
+    auto run = Driver({"--trace", "--world", "iceworld", "pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"),
+                       files.Path("pals/")});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, Lines({"ResetRowProgress", "ChooseWorldPalette", "ReportRowProgress 0 2",
+                                 "ReportRowProgress 1 2", "ReportRowProgress 2 2", "BitmapSize 5 2"}));
+    EXPECT_EQ(files.Read("out.bmp"), ExpectedBitmap(5, 2, 16, ImageRows(image), ice));
+}
+
+TEST(Driver, BmpToPbmpWithoutTraceShowsOnlyMessages)
+{
+    TempFolder files;
+    files.Write("in.bmp", BmpBytes({.width = 2, .height = 2}));
+    auto run = Driver({"bmp2pbmp", files.Path("in.bmp"), files.Path("out.pbmp"), "9", "4"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(files.Read("out.pbmp").size(), 76u);
+
+    files.Write("bad.bmp", {'b', 'm'});
+    run = Driver({"--trace", "bmp2pbmp", files.Path("bad.bmp"), files.Path("bad.pbmp"), "9", "4"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, Lines({"ResetRowProgress", "ShowMessage This is not a valid Bitmap file"}));
+    EXPECT_FALSE(files.Exists("bad.pbmp"));
+}
+
+TEST(Driver, NoSizeLineWhenNothingWasWritten)
+{
+    TempFolder files;
+    auto run = Driver({"pbmp2bmp", files.Path("absent.bmp"), files.Path("out.bmp"), files.Path("pals/")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("ShowMessage Cannot open \"" + files.Path("absent.bmp") + "\"", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find("BitmapSize"), std::string::npos);
+}
+
+TEST(Driver, UsageErrorsExitWithTwo)
+{
+    EXPECT_EQ(Driver({}).status, 2);
+    EXPECT_EQ(Driver({"pbmp2bmp", "a", "b"}).status, 2);
+    EXPECT_EQ(Driver({"--replace", "maybe", "ppl2pal", "a", "b", "c"}).status, 2);
+    EXPECT_EQ(Driver({"frobnicate"}).status, 2);
+}
+
+} // namespace

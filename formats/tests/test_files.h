@@ -1,0 +1,155 @@
+#pragma once
+
+// Test fixtures built from the file layouts, field by field, with our own
+// little-endian writer (independent of the library's records), plus a
+// temporary folder and callbacks that record every call.
+
+#include "format_callbacks.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testfiles {
+
+using ByteVector = std::vector<std::uint8_t>;
+
+// Appends little-endian fields.
+class Bytes {
+public:
+    Bytes& tag(std::string_view t)
+    {
+        v.insert(v.end(), t.begin(), t.end());
+        return *this;
+    }
+    Bytes& i32(std::int32_t x)
+    {
+        for (int s = 0; s < 32; s += 8)
+            v.push_back(std::uint8_t(std::uint32_t(x) >> s));
+        return *this;
+    }
+    Bytes& u16(std::uint16_t x)
+    {
+        v.push_back(std::uint8_t(x));
+        v.push_back(std::uint8_t(x >> 8));
+        return *this;
+    }
+    Bytes& u8(std::uint8_t x)
+    {
+        v.push_back(x);
+        return *this;
+    }
+    Bytes& raw(const ByteVector& b)
+    {
+        v.insert(v.end(), b.begin(), b.end());
+        return *this;
+    }
+    ByteVector v;
+};
+
+std::int32_t Stride(std::int32_t width);
+
+// stride x height bytes, every byte (pad bytes too) distinct from its neighbours.
+ByteVector PatternRows(std::int32_t width, std::int32_t height, int seed = 0);
+// Row `r` (0-based, in stored order) of `rows`.
+ByteVector Row(const ByteVector& rows, std::int32_t width, std::int32_t r);
+// The rows in the opposite order.
+ByteVector ReversedRows(const ByteVector& rows, std::int32_t width, std::int32_t height);
+
+// One Rorazor Erivud image: header, rows top row first, tail.
+struct PbmpImage {
+    std::string tag = "PBMP";
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::optional<std::int32_t> dataSize; // stride x height when not given
+    std::int32_t attributeFlags = 8;
+    ByteVector rows;                     // PatternRows(width, height) when empty
+    bool paletteChunk = true;            // false: the tail ends after "DETL"
+    std::string paletteTag = "PiDX";
+    std::int32_t paletteId = 0;
+};
+ByteVector PbmpHeaderBytes(const PbmpImage& image);
+ByteVector ImageRows(const PbmpImage& image);
+ByteVector PbmpBytes(const PbmpImage& image);
+
+// A Rorazor Erivud Array: 24-byte header, then the images.
+ByteVector PbaBytes(const std::vector<PbmpImage>& images, std::optional<std::int32_t> count = std::nullopt,
+                    std::string tag = "PBMA");
+
+// An 8-bit bitmap as the game's tools exchange it; rows bottom row first.
+struct BmpImage {
+    std::string type = "BM";
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::optional<std::int32_t> bfSize; // 1078 + stride x height when not given
+    std::int32_t bfOffBits = 1078;
+    ByteVector rows; // PatternRows(width, height) when empty
+};
+ByteVector BmpBytes(const BmpImage& image);
+
+// Colours of a palette file entry, in file order: red, green, blue, flags.
+using Colour = std::array<std::uint8_t, 4>;
+using Colours = std::array<Colour, 256>;
+Colours GreyRamp();
+Colours PatternColours(int seed, std::uint8_t flags = 0);
+// A standard 1048-byte RIFF palette file.
+ByteVector PaletteBytes(const Colours& colours);
+// The 1024 bytes of a bitmap's palette (blue, green, red, reserved) from palette file colours.
+ByteVector BmpPaletteBytes(const Colours& colours);
+// The bitmap our conversions should write for these stored rows (top row first).
+ByteVector ExpectedBitmap(std::int32_t width, std::int32_t height, std::int32_t dataSize, const ByteVector& storedRows,
+                          const Colours& colours);
+
+// A palette list: 52-byte header, then 1032-byte palettes.
+struct PplPalette {
+    Colours colours{};
+    std::int32_t paletteId = 0;
+};
+ByteVector PplBytes(const std::vector<PplPalette>& palettes, std::optional<std::int32_t> count = std::nullopt);
+
+// A fresh folder per test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder's path ending in the separator.
+    std::string Folder() const;
+    std::string Path(const std::string& name) const;
+    void Write(const std::string& name, const ByteVector& bytes) const;
+    ByteVector Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    // Names of the files in the folder (or a subfolder), sorted.
+    std::vector<std::string> Files(const std::string& sub = "") const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Records every call as one line, in the driver's words; answers from queues.
+class RecordingCallbacks : public kestrava::FormatCallbacks {
+public:
+    void ResetRowProgress() override;
+    void ReportRowProgress(std::int32_t RowsDone, std::int32_t RowsTotal) override;
+    void ResetEntryProgress() override;
+    void ReportEntryProgress(std::int32_t EntriesDone, std::int32_t EntriesTotal) override;
+    std::string ChooseWorldPalette() override;
+    void ShowMessage(const std::string& Text) override;
+    bool ConfirmReplace(const std::string& Prompt) override;
+
+    std::vector<std::string> Messages() const;
+    std::vector<std::string> calls;
+    std::deque<std::string> worlds;  // answers to ChooseWorldPalette; "Grey" when empty
+    std::deque<bool> replaceAnswers; // answers to ConfirmReplace; No when empty
+};
+
+// ResetRowProgress, then (0, total) to (rows, total).
+std::vector<std::string> RowCalls(std::int32_t rows, std::int32_t total);
+
+} // namespace testfiles
