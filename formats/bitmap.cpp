@@ -71,7 +71,8 @@ void WriteBmpPalette(ByteWriter& out, const BmpPalette& palette)
     }
 }
 
-Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows, std::int32_t PaletteId,
+Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
+                          std::optional<std::int32_t> PaletteId,
                           const std::string& outPath, const std::string& PaletteFolder, std::int32_t rowsTotal,
                           const std::string& context, FormatCallbacks& callbacks)
 {

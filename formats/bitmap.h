@@ -88,7 +88,8 @@ inline constexpr std::uint64_t BitmapRowsOffset = BmpFileHeader::Bytes + BmpInfo
 // headers and palette, reports (0, rowsTotal), then the rows bottom row first with
 // (r, rowsTotal) after row r, and writes the file whole or not at all.
 // A failure's message (to be shown as it is) begins with `context` where it is about the image.
-Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows, std::int32_t PaletteId,
+Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
+                          std::optional<std::int32_t> PaletteId,
                           const std::string& outPath, const std::string& PaletteFolder, std::int32_t rowsTotal,
                           const std::string& context, FormatCallbacks& callbacks);
 

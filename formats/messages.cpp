@@ -107,14 +107,14 @@ std::string TemplateTooShort(const std::string& templatePath, std::uint64_t size
 
 std::string ImagesMissing(std::int32_t count, std::int64_t found)
 {
-    return "the file ends inside it; its header names " + std::to_string(count) + " images, the file holds " +
-           std::to_string(found) + " whole ones";
+    return "the file ends before this image is complete; its header names " + std::to_string(count) +
+           " images, the file holds " + std::to_string(found) + " whole ones";
 }
 
 std::string PalettesMissing(std::int32_t count, std::int64_t found)
 {
-    return "the file ends inside it; its header names " + std::to_string(count) + " palettes, the file holds " +
-           std::to_string(found) + " whole ones";
+    return "the file ends before this palette is complete; its header names " + std::to_string(count) +
+           " palettes, the file holds " + std::to_string(found) + " whole ones";
 }
 
 std::string NegativeImageCount(std::int32_t count)

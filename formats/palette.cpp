@@ -86,10 +86,10 @@ std::string PaletteNameText(std::int32_t PaletteId)
     return std::to_string(PaletteId);
 }
 
-Result<BmpPalette> LookUpPalette(std::int32_t PaletteId, const std::string& PaletteFolder,
+Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, const std::string& PaletteFolder,
                                  const std::string& context, FormatCallbacks& callbacks)
 {
-    std::string PaletteName = PaletteNameText(PaletteId);
+    std::string PaletteName = PaletteId ? PaletteNameText(*PaletteId) : "grey";
     if (PaletteId == WorldPaletteId)
         PaletteName = callbacks.ChooseWorldPalette();
     auto path = FindFileIgnoringCase(PaletteFolder, PaletteName + ".pal");

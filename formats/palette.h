@@ -78,9 +78,10 @@ struct RiffPalette {
 std::string PaletteNameText(std::int32_t PaletteId);
 
 // The palette file for an image: the numbered one, the user's world palette for 1071,
-// else "grey" from the same folder; its entries as a bitmap palette.
+// else "grey" from the same folder; its entries as a bitmap palette. An image
+// that names no number at all is coloured by "grey".
 // A failure's message begins with `context` (which image, of which file).
-Result<BmpPalette> LookUpPalette(std::int32_t PaletteId, const std::string& PaletteFolder,
+Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, const std::string& PaletteFolder,
                                  const std::string& context, FormatCallbacks& callbacks);
 
 } // namespace kestrava

@@ -55,6 +55,26 @@ TEST_P(Decoder, ReadsBitmapsRoundTrippedThroughASkin)
     ExpectPicture(files.Path("back.bmp"), width, height, ReversedRows(rows, width, height), GreyRamp());
 }
 
+TEST_P(Decoder, ReadsEveryImageExtractedFromAnArray)
+{
+    auto [width, height] = GetParam();
+    TempFolder files;
+    Colours colours = PatternColours(2, 1);
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("pals/519.pal", PaletteBytes(colours));
+    std::vector<PbmpImage> images = {
+        {.width = width, .height = height, .rows = PatternRows(width, height, 1), .paletteId = 519},
+        {.width = height, .height = width, .rows = PatternRows(height, width, 2), .paletteChunk = false},
+        {.width = width + 1, .height = height, .rows = PatternRows(width + 1, height, 3), .paletteId = 519},
+    };
+    files.Write("STAR.PBA", PbaBytes(images));
+    RecordingCallbacks cb;
+    ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("STAR"), files.Path("pals/"), cb);
+    ExpectPicture(files.Path("STAR0.bmp"), width, height, images[0].rows, colours);
+    ExpectPicture(files.Path("STAR1.bmp"), height, width, images[1].rows, GreyRamp());
+    ExpectPicture(files.Path("STAR2.bmp"), width + 1, height, images[2].rows, colours);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, Decoder,
                          ::testing::Values(std::pair{1, 1}, std::pair{3, 2}, std::pair{4, 4}, std::pair{5, 3},
                                            std::pair{7, 5}, std::pair{64, 33}));

@@ -94,6 +94,43 @@ TEST(Driver, NoSizeLineWhenNothingWasWritten)
     EXPECT_EQ(run.output.find("BitmapSize"), std::string::npos);
 }
 
+TEST(Driver, PbaToBmpWritesEveryImageWithBothProgressRanges)
+{
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    std::vector<PbmpImage> images = {{.width = 4, .height = 1, .paletteId = 1071}, {.width = 3, .height = 2}};
+    files.Write("STAR.PBA", PbaBytes(images));
+
+    auto run = Driver({"--trace", "pba2bmp", files.Path("STAR.PBA"), files.Path("STAR"), files.Path("pals/")});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output,
+              Lines({"ResetEntryProgress", "ResetRowProgress", "ReportEntryProgress 0 3", "ResetRowProgress",
+                     "ChooseWorldPalette", "ReportRowProgress 0 2", "ReportRowProgress 1 2", "ReportEntryProgress 1 3",
+                     "ResetRowProgress", "ReportRowProgress 0 3", "ReportRowProgress 1 3", "ReportRowProgress 2 3",
+                     "ReportEntryProgress 2 3", "ShowMessage 2 BMP files extracted from PBA"}));
+    EXPECT_EQ(files.Read("STAR0.bmp"), ExpectedBitmap(4, 1, 4, ImageRows(images[0]), GreyRamp()));
+    EXPECT_EQ(files.Read("STAR1.bmp"), ExpectedBitmap(3, 2, 8, ImageRows(images[1]), GreyRamp()));
+}
+
+TEST(Driver, PplToPalAnswersTheQuestionFromReplace)
+{
+    TempFolder files;
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("in.ppl", PplBytes({{PatternColours(1), 500}, {PatternColours(2), 1071}}));
+    files.Write("out/500.pal", {'o', 'l', 'd'});
+    const std::string ask = "ConfirmReplace PAL file exists. Do you wish to replace it?";
+
+    auto run = Driver({"ppl2pal", files.Path("in.ppl"), files.Path("out/"), files.Path("grey.pal")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, Lines({ask, "ShowMessage 1 PAL file(s) extracted."}));
+    EXPECT_EQ(files.Read("out/500.pal"), (ByteVector{'o', 'l', 'd'}));
+
+    run = Driver({"--replace", "yes", "ppl2pal", files.Path("in.ppl"), files.Path("out/"), files.Path("grey.pal")});
+    EXPECT_EQ(run.output, Lines({ask, ask, "ShowMessage 2 PAL file(s) extracted."}));
+    EXPECT_EQ(files.Read("out/500.pal").size(), 1052u);
+}
+
 TEST(Driver, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(Driver({}).status, 2);

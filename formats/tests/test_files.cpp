@@ -53,7 +53,7 @@ ByteVector PbmpHeaderBytes(const PbmpImage& image)
     std::int32_t dataSize = image.dataSize ? *image.dataSize : Stride(image.width) * image.height;
     return Bytes()
         .tag(image.tag)              //  0 tag
-        .i32(dataSize + 32)          //  4 size
+        .i32(std::int32_t(std::uint32_t(dataSize) + 32u)) //  4 size
         .tag("head")                 //  8 head tag
         .i32(20)                     // 12 head size
         .i32(3)                      // 16 version

@@ -1,0 +1,106 @@
+// ExtractPbaToBmp: every image of a Rorazor Erivud Array to its own numbered bitmap.
+#include "bitmap.h"
+#include "conversions.h"
+#include "file_io.h"
+#include "messages.h"
+#include "pba.h"
+#include "pbmp.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kestrava {
+
+namespace {
+
+// Where an image ends and what its tail says, or why it cannot be read.
+struct ImageExtent {
+    std::uint64_t rowsOffset = 0;
+    std::uint64_t next = 0;                 // where the following image begins
+    std::optional<std::int32_t> PaletteId; // none when the file ends after the "DETL" chunk
+};
+
+Result<ImageExtent> MeasureImage(const ByteReader& in, std::uint64_t at, const PbmpHeader& header,
+                                 std::int32_t count, std::int32_t whole)
+{
+    ImageExtent e;
+    e.rowsOffset = at + PbmpHeader::Bytes;
+    const std::uint64_t tailOffset = e.rowsOffset + RowsBytes(header);
+    if (!in.has(tailOffset, PbmpTail::DetailBytes))
+        return Failure{messages::ImagesMissing(count, whole)};
+    if (auto tail = PbmpTail::Read(in, tailOffset)) {
+        bool paletteChunk = tail->PaletteTag == PaletteChunkTag;
+        // Without "PiDX" the number is read where the next image's head lies, as the game's tools do.
+        e.PaletteId = tail->PaletteId;
+        e.next = tailOffset + (paletteChunk ? PbmpTail::Bytes : PbmpTail::DetailBytes);
+        return e;
+    }
+    // The file ends within 24 bytes of the rows: whole only when it is the "DETL" chunk alone.
+    if (in.tag_is(tailOffset + PbmpTail::DetailBytes, TagText(PaletteChunkTag)))
+        return Failure{messages::ImagesMissing(count, whole)};
+    e.next = tailOffset + PbmpTail::DetailBytes;
+    return e;
+}
+
+} // namespace
+
+void ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, const std::string& PaletteFolder,
+                     FormatCallbacks& callbacks)
+{
+    callbacks.ResetEntryProgress();
+    callbacks.ResetRowProgress();
+    auto input = ReadWholeFile(InPath);
+    if (!input) {
+        callbacks.ShowMessage(input.error());
+        return;
+    }
+    const ByteReader in(*input);
+    if (!in.tag_is(0, TagText(PbaTag))) {
+        callbacks.ShowMessage(messages::NotPba);
+        return;
+    }
+
+    std::int32_t written = 0;
+    auto extract = [&]() -> std::optional<std::string> {
+        auto header = PbaHeader::Read(in, 0);
+        if (!header)
+            return messages::Explain(messages::ExtractImagesContext(InPath),
+                                     messages::ShorterThanHeader(in.size(), PbaHeader::Bytes));
+        const std::int32_t count = header->ImageCount;
+        if (count < 0)
+            return messages::Explain(messages::ExtractImagesContext(InPath), messages::NegativeImageCount(count));
+        const auto entriesTotal = std::int32_t(std::min<std::int64_t>(std::int64_t(count) + 1,
+                                                                      std::numeric_limits<std::int32_t>::max()));
+        callbacks.ReportEntryProgress(0, entriesTotal);
+
+        std::uint64_t at = PbaHeader::Bytes;
+        for (std::int32_t image = 1; image <= count; ++image) {
+            callbacks.ResetRowProgress();
+            const std::string context = messages::ExtractImageContext(InPath, image, count);
+            auto head = PbmpHeader::Read(in, at);
+            if (!head)
+                return messages::Explain(context, messages::ImagesMissing(count, written));
+            if (auto problem = ImageHeadProblem(*head))
+                return messages::Explain(context, *problem);
+            auto extent = MeasureImage(in, at, *head, count, written);
+            if (!extent)
+                return messages::Explain(context, extent.error());
+
+            const std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
+            auto done = WriteImageAsBitmap(*head, in.bytes(extent->rowsOffset, RowsBytes(*head)), extent->PaletteId,
+                                           outPath, PaletteFolder, head->Height + 1, context, callbacks);
+            if (!done)
+                return done.error();
+            ++written;
+            callbacks.ReportEntryProgress(written, entriesTotal);
+            at = extent->next;
+        }
+        return std::nullopt;
+    };
+    // The images before a damaged one are kept, and the count says how many there are.
+    if (auto problem = extract())
+        callbacks.ShowMessage(*problem);
+    callbacks.ShowMessage(std::to_string(written) + messages::PbaCountSuffix);
+}
+
+} // namespace kestrava
