@@ -101,16 +101,24 @@ Failure ChangedWhileRead(const std::string& VolPath)
 }
 
 // The problem with [position, position + count) when it is not inside the file or
-// not reachable by a 32-bit position; nothing when the range is sound.
-std::optional<std::string> RangeProblem(const std::string& what, std::int64_t position, std::int64_t count,
+// not reachable by a 32-bit position; nothing when the range is sound. `what`
+// gives the range's description, made only when there is a problem to tell.
+template <class Describe>
+std::optional<std::string> RangeProblem(const Describe& what, std::int64_t position, std::int64_t count,
                                         std::uint64_t fileSize)
 {
     if (position < 0 || position > LargestPosition)
-        return Beyond32BitsText(what, position);
+        return Beyond32BitsText(what(), position);
     // Both terms are below 2^32 here, so the sum cannot wrap.
     if (std::uint64_t(position) + std::uint64_t(count) > fileSize)
-        return BeyondEndText(what, position, count, fileSize);
+        return BeyondEndText(what(), position, count, fileSize);
     return std::nullopt;
+}
+
+std::optional<std::string> RangeProblem(const char* what, std::int64_t position, std::int64_t count,
+                                        std::uint64_t fileSize)
+{
+    return RangeProblem([what] { return std::string(what); }, position, count, fileSize);
 }
 
 // Exactly `count` bytes at `position`, which the caller has held against the file's size.
@@ -130,14 +138,16 @@ std::string TextUpToNul(std::span<const std::uint8_t> bytes)
 }
 
 // The problem with a member's data range, or nothing.
-std::optional<std::string> MemberProblem(const std::string& what, std::int32_t dataOffset, std::int32_t size,
+template <class Describe>
+std::optional<std::string> MemberProblem(const Describe& what, std::int32_t dataOffset, std::int32_t size,
                                          std::uint64_t fileSize)
 {
     if (dataOffset < 0)
-        return NegativeText("the data offset of " + what, dataOffset);
+        return NegativeText("the data offset of " + what(), dataOffset);
     if (size < 0)
-        return NegativeText("the size of " + what, size);
-    return RangeProblem("the data of " + what, std::int64_t(dataOffset) + DataRecordHeadSize, size, fileSize);
+        return NegativeText("the size of " + what(), size);
+    return RangeProblem([&] { return "the data of " + what(); }, std::int64_t(dataOffset) + DataRecordHeadSize, size,
+                        fileSize);
 }
 
 } // namespace
@@ -220,11 +230,12 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
             return damaged(NameEndsBeforeItBeginsText(k, entry.NameOffset, nameEnd, last));
         if (!names.has(std::int64_t(entry.NameOffset), nameLength))
             return damaged(NameOutsideBlockText(k, entry.NameOffset, nameLength, namesSize));
-        if (auto problem = RangeProblem("the name of " + EntryText(k), namesStart + entry.NameOffset, nameLength, size))
+        if (auto problem = RangeProblem([k] { return "the name of " + EntryText(k); }, namesStart + entry.NameOffset,
+                                        nameLength, size))
             return damaged(*problem);
         entry.Name = TextUpToNul(names.bytes(std::uint64_t(entry.NameOffset), std::uint64_t(nameLength)));
 
-        if (auto problem = MemberProblem(EntryText(k, entry.Name), entry.DataOffset, entry.Size, size))
+        if (auto problem = MemberProblem([&] { return EntryText(k, entry.Name); }, entry.DataOffset, entry.Size, size))
             return damaged(*problem);
         entries.push_back(std::move(entry));
     }
@@ -238,7 +249,8 @@ Result<std::vector<std::uint8_t>> ReadVolMember(const std::string& VolPath, cons
     auto fileSize = FileSize(VolPath);
     if (!fileSize)
         return Failure{fileSize.error()};
-    if (auto problem = MemberProblem("the member " + Quoted(Entry.Name), Entry.DataOffset, Entry.Size, *fileSize))
+    auto member = [&] { return "the member " + Quoted(Entry.Name); };
+    if (auto problem = MemberProblem(member, Entry.DataOffset, Entry.Size, *fileSize))
         return Damaged(VolPath, *problem);
     return ReadExactly(VolPath, std::int64_t(Entry.DataOffset) + DataRecordHeadSize, Entry.Size);
 }

@@ -66,8 +66,8 @@ Volume BuildVolume(const std::vector<Member>& members, std::string_view tag = "P
 {
     Volume v;
     Bytes& b = v.bytes;
-    AppendText(b, tag);   // Tag
-    AppendI32(b, 0);      // DirOffset, set below
+    AppendText(b, tag); // Tag
+    AppendI32(b, 0);    // DirOffset, set below
     for (const Member& m : members) {
         v.dataOffsets.push_back(std::int32_t(b.size()));
         AppendText(b, "HEAD"); // 8 bytes before the member's data that are never read
@@ -84,20 +84,20 @@ Volume BuildVolume(const std::vector<Member>& members, std::string_view tag = "P
         nameOffsets.push_back(std::int32_t(names.size()));
         names += m.nameRange;
     }
-    AppendText(b, "nams");                // Tag, not tested
+    AppendText(b, "nams");                    // Tag, not tested
     AppendI32(b, std::int32_t(names.size())); // NamesSize
     AppendText(b, names);
     if (names.size() % 2 == 1)
         b.push_back(0xEE); // pad byte
     v.indexHeader = b.size();
-    AppendText(b, "indx");                       // Tag, not tested
+    AppendText(b, "indx");                           // Tag, not tested
     AppendI32(b, std::int32_t(17 * members.size())); // IndexSize
     for (std::size_t k = 0; k < members.size(); ++k) {
-        AppendI32(b, members[k].lead);              // LeadValue
-        AppendI32(b, nameOffsets[k]);               // NameOffset
-        AppendI32(b, v.dataOffsets[k]);             // DataOffset
+        AppendI32(b, members[k].lead);                      // LeadValue
+        AppendI32(b, nameOffsets[k]);                       // NameOffset
+        AppendI32(b, v.dataOffsets[k]);                     // DataOffset
         AppendI32(b, std::int32_t(members[k].data.size())); // Size
-        b.push_back(members[k].compression);        // Compression
+        b.push_back(members[k].compression);                // Compression
     }
     return v;
 }
@@ -229,12 +229,12 @@ TEST_F(VolumeTest, MemberBytesBeginEightBytesAfterDataOffset)
     b[128] = 'm';
     b[129] = 0;
     std::memcpy(b.data() + 130, "indx", 4);
-    PutI32(b, 134, 17); // IndexSize
-    PutI32(b, 138, 0);  // LeadValue
-    PutI32(b, 142, 0);  // NameOffset
+    PutI32(b, 134, 17);  // IndexSize
+    PutI32(b, 138, 0);   // LeadValue
+    PutI32(b, 142, 0);   // NameOffset
     PutI32(b, 146, 100); // DataOffset
-    PutI32(b, 150, 5);  // Size
-    b[154] = 0;         // Compression
+    PutI32(b, 150, 5);   // Size
+    b[154] = 0;          // Compression
     std::string path = Write("at100.vol", b);
 
     auto directory = ReadVolDirectory(path);
