@@ -1,19 +1,79 @@
 #include "volume_commands.h"
 
+#include "file_io.h"
+#include "volume.h"
+
+#include <charconv>
 #include <iostream>
+#include <optional>
 
 namespace kestrava {
 
-int RunVolList(const std::string&)
+namespace {
+
+int Fail(const std::string& message)
 {
-    std::cerr << "vol-list is not built yet\n";
+    std::cerr << message << '\n';
     return 1;
 }
 
-int RunVolRead(const std::string&, const std::string&, const std::string&)
+// A decimal entry number from 0, digits only.
+std::optional<std::size_t> ParseIndex(const std::string& text)
 {
-    std::cerr << "vol-read is not built yet\n";
-    return 1;
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int RunVolList(const std::string& VolPath)
+{
+    auto directory = ReadVolDirectory(VolPath);
+    if (!directory)
+        return Fail(directory.error());
+    // One write for the whole listing, so a large directory prints quickly.
+    std::string listing;
+    for (const auto& entry : *directory) {
+        for (std::int32_t field : {entry.LeadValue, entry.NameOffset, entry.DataOffset, entry.Size,
+                                   std::int32_t(entry.Compression)}) {
+            listing += std::to_string(field);
+            listing += '\t';
+        }
+        listing += entry.Name;
+        listing += '\n';
+    }
+    std::cout.write(listing.data(), std::streamsize(listing.size()));
+    std::cout.flush();
+    return std::cout ? 0 : Fail("Cannot write the listing of \"" + VolPath + "\" to standard output.");
+}
+
+int RunVolRead(const std::string& VolPath, const std::string& Index, const std::string& OutPath)
+{
+    auto directory = ReadVolDirectory(VolPath);
+    if (!directory)
+        return Fail(directory.error());
+    auto index = ParseIndex(Index);
+    if (!index)
+        return Fail("\"" + Index + "\" is not an entry number: give a whole number from 0.");
+    if (*index >= directory->size())
+        return Fail("The volume \"" + VolPath + "\" has no entry " + Index + ": it has " +
+                    std::to_string(directory->size()) + " entries, numbered from 0.");
+    const VolDirectoryEntry& entry = (*directory)[*index];
+    if (entry.Compression != 0)
+        return Fail("Entry " + Index + " (\"" + entry.Name + "\") of the volume \"" + VolPath +
+                    "\" is compressed (compression " + std::to_string(entry.Compression) +
+                    "), and compressed members cannot be read.");
+    auto bytes = ReadVolMember(VolPath, entry);
+    if (!bytes)
+        return Fail(bytes.error());
+    auto written = WriteFileReplacing(OutPath, *bytes);
+    if (!written)
+        return Fail(written.error());
+    return 0;
 }
 
 } // namespace kestrava

@@ -1,0 +1,496 @@
+#include "file_io.h"
+#include "volume.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace kestrava;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ToBytes(std::string_view s)
+{
+    return {s.begin(), s.end()};
+}
+
+void PutI32(Bytes& b, std::size_t at, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(std::uint32_t(value) >> (8 * i));
+}
+
+void AppendI32(Bytes& b, std::int32_t value)
+{
+    b.resize(b.size() + 4);
+    PutI32(b, b.size() - 4, value);
+}
+
+void AppendText(Bytes& b, std::string_view text)
+{
+    b.insert(b.end(), text.begin(), text.end());
+}
+
+struct Member {
+    std::string nameRange; // the name's bytes in the names block, exactly as stored
+    std::string data;
+    std::uint8_t compression = 0;
+    std::int32_t lead = 0;
+};
+
+// A volume laid out from its description, with the places of its fields for
+// the tests that damage them.
+struct Volume {
+    Bytes bytes;
+    std::size_t directory = 0;   // names-block header
+    std::size_t indexHeader = 0; // index-block header
+    std::size_t EntryAt(std::size_t k) const { return indexHeader + 8 + 17 * k; }
+    std::vector<std::int32_t> dataOffsets;
+};
+
+// File header, the members' data records, 16 filler bytes, then the directory.
+// A reader that looks for another tag's directory at DirOffset itself lands in
+// the filler, whose sizes read as -1.
+Volume BuildVolume(const std::vector<Member>& members, std::string_view tag = "PVOL")
+{
+    Volume v;
+    Bytes& b = v.bytes;
+    AppendText(b, tag); // Tag
+    AppendI32(b, 0);    // DirOffset, set below
+    for (const Member& m : members) {
+        v.dataOffsets.push_back(std::int32_t(b.size()));
+        AppendText(b, "HEAD"); // 8 bytes before the member's data that are never read
+        AppendI32(b, -77);
+        AppendText(b, m.data);
+    }
+    b.insert(b.end(), 16, 0xFF);
+    v.directory = b.size();
+    PutI32(b, 4, std::int32_t(tag == "PVOL" ? v.directory : v.directory - 16));
+
+    std::string names;
+    std::vector<std::int32_t> nameOffsets;
+    for (const Member& m : members) {
+        nameOffsets.push_back(std::int32_t(names.size()));
+        names += m.nameRange;
+    }
+    AppendText(b, "nams");                    // Tag, not tested
+    AppendI32(b, std::int32_t(names.size())); // NamesSize
+    AppendText(b, names);
+    if (names.size() % 2 == 1)
+        b.push_back(0xEE); // pad byte
+    v.indexHeader = b.size();
+    AppendText(b, "indx");                           // Tag, not tested
+    AppendI32(b, std::int32_t(17 * members.size())); // IndexSize
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        AppendI32(b, members[k].lead);                      // LeadValue
+        AppendI32(b, nameOffsets[k]);                       // NameOffset
+        AppendI32(b, v.dataOffsets[k]);                     // DataOffset
+        AppendI32(b, std::int32_t(members[k].data.size())); // Size
+        b.push_back(members[k].compression);                // Compression
+    }
+    return v;
+}
+
+// Three members, the second compressed, the last name without its NUL; names
+// out of alphabetical order, so that a sorted directory shows.
+const std::vector<Member> ThreeMembers = {
+    {std::string("zeta\\art\\a.pbmp\0", 16), "hello", 0, 7},
+    {std::string("b.pba\0", 6), "zz", 5, -1},
+    {"c.ppl", "xyz", 0, 123456},
+};
+
+class VolumeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        dir = fs::temp_directory_path() / ("kestrava-volume-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Write(const std::string& name, const Bytes& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          std::streamsize(bytes.size()));
+        return Path(name);
+    }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(VolumeTest, ListsEntriesAsStoredInIndexOrderAndReadsStoredMembers)
+{
+    Volume v = BuildVolume(ThreeMembers);
+    std::string path = Write("three.vol", v.bytes);
+
+    auto directory = ReadVolDirectory(path);
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    VolDirectory expected = {
+        {"zeta\\art\\a.pbmp", 7, 0, v.dataOffsets[0], 5, 0},
+        {"b.pba", -1, 16, v.dataOffsets[1], 2, 5},
+        {"c.ppl", 123456, 22, v.dataOffsets[2], 3, 0},
+    };
+    EXPECT_EQ(*directory, expected);
+
+    auto first = ReadVolMember(path, (*directory)[0]);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(*first, ToBytes("hello"));
+    auto last = ReadVolMember(path, (*directory)[2]);
+    ASSERT_TRUE(last.ok()) << last.error();
+    EXPECT_EQ(*last, ToBytes("xyz"));
+
+    auto compressed = ReadVolMember(path, (*directory)[1]);
+    ASSERT_FALSE(compressed.ok());
+    EXPECT_NE(compressed.error().find("\"b.pba\""), std::string::npos) << compressed.error();
+    EXPECT_NE(compressed.error().find("compressed"), std::string::npos) << compressed.error();
+}
+
+class VolumeTagTest : public VolumeTest, public ::testing::WithParamInterface<std::string> {};
+
+// Only "PVOL" keeps the directory at DirOffset; member data never moves.
+TEST_P(VolumeTagTest, DirectoryMovesWithTheTagAndMembersDoNot)
+{
+    Volume v = BuildVolume(ThreeMembers, GetParam());
+    std::string path = Write("tagged.vol", v.bytes);
+    auto directory = ReadVolDirectory(path);
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    ASSERT_EQ(directory->size(), 3u);
+    EXPECT_EQ((*directory)[2].Name, "c.ppl");
+    auto member = ReadVolMember(path, (*directory)[0]);
+    ASSERT_TRUE(member.ok()) << member.error();
+    EXPECT_EQ(*member, ToBytes("hello"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, VolumeTagTest,
+                         ::testing::Values(std::string("PVOL"), std::string("pvol"), std::string("PVOl"),
+                                           std::string("VOLP"), std::string(4, '\0'), std::string(4, '\xFF')));
+
+TEST_F(VolumeTest, OddNamesSizeIsFollowedByOnePadByte)
+{
+    // 4 + 15 + 8 = 27 bytes of names.
+    Volume v = BuildVolume({{std::string("one\0", 4), "1"},
+                            {std::string("folder\\two.bin\0", 15), "22"},
+                            {std::string("three\0x\0", 8), "333"}});
+    ASSERT_EQ(v.indexHeader, v.directory + 8 + 28);
+    auto directory = ReadVolDirectory(Write("odd.vol", v.bytes));
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    ASSERT_EQ(directory->size(), 3u);
+    EXPECT_EQ((*directory)[1].Name, "folder\\two.bin");
+    EXPECT_EQ((*directory)[2].Name, "three");
+    EXPECT_EQ((*directory)[2].Size, 3);
+}
+
+TEST_F(VolumeTest, NamesEndAtTheFirstNulOrAtTheEndOfTheirRange)
+{
+    Volume v = BuildVolume({
+        {std::string("maps\\ice\\floor.pbmp\0old\\junk", 28), "a"}, // folders, then bytes after the NUL
+        {"", "b"},                                                 // an empty range
+        {std::string("\xE9t\xE9\0", 4), "c"},                      // code-page bytes kept as they are
+        {"last\\no-nul", "d"},                                     // runs to the end of the block
+    });
+    auto directory = ReadVolDirectory(Write("names.vol", v.bytes));
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    ASSERT_EQ(directory->size(), 4u);
+    EXPECT_EQ((*directory)[0].Name, "maps\\ice\\floor.pbmp");
+    EXPECT_EQ((*directory)[1].Name, "");
+    EXPECT_EQ((*directory)[1].NameOffset, 28);
+    EXPECT_EQ((*directory)[2].Name, "\xE9t\xE9");
+    EXPECT_EQ((*directory)[3].Name, "last\\no-nul");
+}
+
+TEST_F(VolumeTest, MemberBytesBeginEightBytesAfterDataOffset)
+{
+    // Every byte holds its own offset; the directory is written over the pattern at 120.
+    Bytes b(200);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = std::uint8_t(i);
+    std::memcpy(b.data(), "PVOL", 4);
+    PutI32(b, 4, 120); // DirOffset
+    std::memcpy(b.data() + 120, "nams", 4);
+    PutI32(b, 124, 2); // NamesSize
+    b[128] = 'm';
+    b[129] = 0;
+    std::memcpy(b.data() + 130, "indx", 4);
+    PutI32(b, 134, 17);  // IndexSize
+    PutI32(b, 138, 0);   // LeadValue
+    PutI32(b, 142, 0);   // NameOffset
+    PutI32(b, 146, 100); // DataOffset
+    PutI32(b, 150, 5);   // Size
+    b[154] = 0;          // Compression
+    std::string path = Write("at100.vol", b);
+
+    auto directory = ReadVolDirectory(path);
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    ASSERT_EQ(directory->size(), 1u);
+    auto member = ReadVolMember(path, (*directory)[0]);
+    ASSERT_TRUE(member.ok()) << member.error();
+    EXPECT_EQ(*member, (Bytes{108, 109, 110, 111, 112}));
+}
+
+TEST_F(VolumeTest, EmptyIndexAndEmptyMember)
+{
+    auto empty = ReadVolDirectory(Write("empty.vol", BuildVolume({}).bytes));
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_TRUE(empty->empty());
+
+    std::string path = Write("zero.vol", BuildVolume({{"nothing", ""}}).bytes);
+    auto directory = ReadVolDirectory(path);
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    ASSERT_EQ(directory->size(), 1u);
+    auto member = ReadVolMember(path, (*directory)[0]);
+    ASSERT_TRUE(member.ok()) << member.error();
+    EXPECT_TRUE(member->empty());
+}
+
+TEST_F(VolumeTest, VolumeThatCannotBeOpened)
+{
+    for (const std::string& path : {Path("missing.vol"), dir.string()}) {
+        auto directory = ReadVolDirectory(path);
+        ASSERT_FALSE(directory.ok()) << path;
+        EXPECT_NE(directory.error().find("\"" + path + "\""), std::string::npos) << directory.error();
+        EXPECT_FALSE(ReadVolMember(path, {"a", 0, 0, 0, 0, 0}).ok());
+    }
+}
+
+namespace {
+
+struct DamagedCase {
+    const char* name;
+    std::function<void(Volume&)> damage;
+    const char* error; // what the message must say
+};
+
+Volume& Set(Volume& v, std::size_t at, std::int32_t value)
+{
+    PutI32(v.bytes, at, value);
+    return v;
+}
+
+void Cut(Volume& v, std::size_t size)
+{
+    v.bytes.resize(size);
+}
+
+// Fields of index entry k.
+std::size_t NameOffsetAt(const Volume& v, std::size_t k) { return v.EntryAt(k) + 4; }
+std::size_t DataOffsetAt(const Volume& v, std::size_t k) { return v.EntryAt(k) + 8; }
+std::size_t SizeAt(const Volume& v, std::size_t k) { return v.EntryAt(k) + 12; }
+
+const DamagedCase DamagedCases[] = {
+    {"EmptyFile", [](Volume& v) { Cut(v, 0); }, "the file ends before its header"},
+    {"ShorterThanHeader", [](Volume& v) { Cut(v, 7); }, "the file ends before its header"},
+    {"NegativeDirOffset", [](Volume& v) { Set(v, 4, -1); }, "its directory offset is negative (-1)"},
+    {"DirOffsetPastTheEnd", [](Volume& v) { Set(v, 4, std::int32_t(v.bytes.size()) - 4); },
+     "the file ends before the names-block header"},
+    {"ShiftedDirOffsetBeyond32Bits",
+     [](Volume& v) {
+         std::memcpy(v.bytes.data(), "LOVP", 4);
+         Set(v, 4, INT32_MAX - 8);
+     },
+     "does not fit in 32 bits"},
+    {"NamesHeaderCut", [](Volume& v) { Cut(v, v.directory + 6); }, "the file ends before the names-block header"},
+    {"NegativeNamesSize", [](Volume& v) { Set(v, v.directory + 4, -22); }, "its names size is negative (-22)"},
+    {"NamesSizePastTheEnd", [](Volume& v) { Set(v, v.directory + 4, INT32_MAX); },
+     "the file ends before the names block"},
+    {"IndexHeaderCut", [](Volume& v) { Cut(v, v.indexHeader + 5); }, "the file ends before the index-block header"},
+    {"NegativeIndexSize", [](Volume& v) { Set(v, v.indexHeader + 4, -17); }, "its index size is negative (-17)"},
+    {"IndexSizeBelowOneEntry", [](Volume& v) { Set(v, v.indexHeader + 4, 16); },
+     "its index size 16 is not a whole number of 17-byte entries"},
+    {"IndexSizeWithRemainder", [](Volume& v) { Set(v, v.indexHeader + 4, 35); },
+     "its index size 35 is not a whole number of 17-byte entries"},
+    {"IndexCut", [](Volume& v) { Cut(v, v.bytes.size() - 1); }, "the file ends before the index"},
+    {"IndexSizeFarPastTheEnd", [](Volume& v) { Set(v, v.indexHeader + 4, 17 * 100'000'000); },
+     "the file ends before the index"},
+    {"NegativeNameOffset", [](Volume& v) { Set(v, NameOffsetAt(v, 0), -3); },
+     "the name offset of entry 0 is negative (-3)"},
+    {"NameOffsetsOutOfOrder", [](Volume& v) { Set(v, NameOffsetAt(v, 1), 25); },
+     "the name of entry 1 ends before it begins"},
+    {"LastNameOffsetPastNamesSize",
+     [](Volume& v) {
+         Set(v, v.indexHeader + 4, 17);
+         Set(v, NameOffsetAt(v, 0), 28);
+     },
+     "the name of entry 0 ends before it begins (its name offset is 28, the names size 27)"},
+    {"NameRunsOutOfTheNamesBlock",
+     [](Volume& v) {
+         Set(v, NameOffsetAt(v, 1), 30);
+         Set(v, NameOffsetAt(v, 2), 31);
+     },
+     "the name of entry 0 (30 bytes at name offset 0) lies outside the names block"},
+    {"NegativeDataOffset", [](Volume& v) { Set(v, DataOffsetAt(v, 0), -8); },
+     "the data offset of entry 0 (\"zeta\\art\\a.pbmp\") is negative (-8)"},
+    {"NegativeSize", [](Volume& v) { Set(v, SizeAt(v, 2), -1); }, "the size of entry 2 (\"c.ppl\") is negative (-1)"},
+    {"MemberPastTheEnd", [](Volume& v) { Set(v, SizeAt(v, 0), std::int32_t(v.bytes.size())); },
+     "the file ends before the data of entry 0"},
+    // Compressed members are never read, but their bytes must lie in the file all the same.
+    {"CompressedMemberBeyond32Bits", [](Volume& v) { Set(v, DataOffsetAt(v, 1), INT32_MAX - 4); },
+     "the position of the data of entry 1 (\"b.pba\") (2147483651) does not fit in 32 bits"},
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedVolumeTest : public VolumeTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+} // namespace
+
+TEST_P(DamagedVolumeTest, GivesAnErrorNamingTheVolumeAndTheProblem)
+{
+    Volume v = BuildVolume(ThreeMembers);
+    GetParam().damage(v);
+    std::string path = Write("damaged.vol", v.bytes);
+    auto directory = ReadVolDirectory(path);
+    ASSERT_FALSE(directory.ok()) << "read " << directory->size() << " entries";
+    EXPECT_NE(directory.error().find("The volume \"" + path + "\" is damaged: "), std::string::npos)
+        << directory.error();
+    EXPECT_NE(directory.error().find(GetParam().error), std::string::npos) << directory.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedVolumeTest, ::testing::ValuesIn(DamagedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VolumeTest, MemberOutsideTheFileIsRefused)
+{
+    Volume v = BuildVolume(ThreeMembers);
+    std::string path = Write("three.vol", v.bytes);
+    auto directory = ReadVolDirectory(path);
+    ASSERT_TRUE(directory.ok()) << directory.error();
+    const VolDirectoryEntry good = (*directory)[2];
+    const std::int32_t fileSize = std::int32_t(v.bytes.size());
+
+    struct Case {
+        VolDirectoryEntry entry;
+        const char* error;
+    } cases[] = {
+        {{"c.ppl", 0, 0, -1, 3, 0}, "the data offset of the member \"c.ppl\" is negative (-1)"},
+        {{"c.ppl", 0, 0, good.DataOffset, -3, 0}, "the size of the member \"c.ppl\" is negative (-3)"},
+        {{"c.ppl", 0, 0, good.DataOffset, fileSize, 0}, "the file ends before the data of the member \"c.ppl\""},
+        {{"c.ppl", 0, 0, fileSize - 8, 1, 0}, "the file ends before the data of the member \"c.ppl\""},
+        {{"c.ppl", 0, 0, INT32_MAX, 0, 0}, "does not fit in 32 bits"},
+    };
+    for (const Case& c : cases) {
+        auto member = ReadVolMember(path, c.entry);
+        ASSERT_FALSE(member.ok()) << c.error;
+        EXPECT_NE(member.error().find("The volume \"" + path + "\" is damaged: "), std::string::npos) << member.error();
+        EXPECT_NE(member.error().find(c.error), std::string::npos) << member.error();
+    }
+
+    // The volume lost its end after its directory was read.
+    fs::resize_file(path, std::uintmax_t(good.DataOffset + 8 + 2));
+    auto member = ReadVolMember(path, good);
+    ASSERT_FALSE(member.ok());
+    EXPECT_NE(member.error().find("the file ends before the data of the member \"c.ppl\""), std::string::npos)
+        << member.error();
+}
+
+// The driver, run as a user runs it.
+namespace {
+
+struct DriverRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ShellQuoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class VolumeDriverTest : public VolumeTest {
+protected:
+    DriverRun Driver(const std::vector<std::string>& args) const
+    {
+        std::string command = ShellQuoted(KESTRAVA_FORMATS_DRIVER);
+        for (const auto& a : args)
+            command += " " + ShellQuoted(a);
+        command += " >" + ShellQuoted(Path("stdout.txt")) + " 2>" + ShellQuoted(Path("stderr.txt"));
+        int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout.txt")), Slurp(Path("stderr.txt"))};
+    }
+};
+
+} // namespace
+
+TEST_F(VolumeDriverTest, ListsEveryEntryAndReadsStoredMembers)
+{
+    Volume v = BuildVolume(ThreeMembers);
+    std::string vol = Write("three.vol", v.bytes);
+
+    DriverRun list = Driver({"vol-list", vol});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out, "7\t0\t" + std::to_string(v.dataOffsets[0]) + "\t5\t0\tzeta\\art\\a.pbmp\n" +
+                            "-1\t16\t" + std::to_string(v.dataOffsets[1]) + "\t2\t5\tb.pba\n" +
+                            "123456\t22\t" + std::to_string(v.dataOffsets[2]) + "\t3\t0\tc.ppl\n");
+
+    DriverRun read = Driver({"vol-read", vol, "0", Path("a.pbmp")});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(Slurp(Path("a.pbmp")), "hello");
+
+    std::ofstream(Path("c.ppl")) << "an older and longer file";
+    read = Driver({"vol-read", vol, "2", Path("c.ppl")});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(Slurp(Path("c.ppl")), "xyz");
+}
+
+TEST_F(VolumeDriverTest, RefusesWithAMessageAndWritesNothing)
+{
+    Volume v = BuildVolume(ThreeMembers);
+    std::string vol = Write("three.vol", v.bytes);
+    Volume damaged = BuildVolume(ThreeMembers);
+    Set(damaged, damaged.indexHeader + 4, 18);
+    std::string bad = Write("bad.vol", damaged.bytes);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"vol-read", vol, "1", Path("out")}, "Entry 1 (\"b.pba\") of the volume \"" + vol + "\" is compressed"},
+        {{"vol-read", vol, "3", Path("out")}, "The volume \"" + vol + "\" has no entry 3: it has 3 entries"},
+        {{"vol-read", vol, "-1", Path("out")}, "\"-1\" is not an entry number"},
+        {{"vol-read", vol, "1x", Path("out")}, "\"1x\" is not an entry number"},
+        {{"vol-read", vol, "99999999999999999999999", Path("out")}, "is not an entry number"},
+        {{"vol-read", bad, "0", Path("out")}, "The volume \"" + bad + "\" is damaged: its index size 18"},
+        {{"vol-list", bad}, "The volume \"" + bad + "\" is damaged: its index size 18"},
+        {{"vol-list", Path("missing.vol")}, "\"" + Path("missing.vol") + "\""},
+    };
+    for (const Case& c : cases) {
+        DriverRun run = Driver(c.args);
+        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_EQ(run.out, "") << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Path("out"))) << c.error;
+    }
+}
