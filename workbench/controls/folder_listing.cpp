@@ -1,0 +1,100 @@
+#include "folder_listing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace kestrava {
+namespace {
+
+std::filesystem::path ToFsPath(const QString& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString FromFsName(const std::filesystem::path& name)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(name.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+#endif
+}
+
+bool IsHidden(const QString& folder, const QString& name)
+{
+#ifdef _WIN32
+    return QFileInfo(QDir(folder).filePath(name)).isHidden();
+#else
+    Q_UNUSED(folder);
+    return name.startsWith(QLatin1Char('.'));
+#endif
+}
+
+} // namespace
+
+bool ReadFolder(const QString& folder, FolderListing& listing, QString& reason)
+{
+    FolderListing read;
+    std::error_code error;
+    std::filesystem::directory_iterator it(ToFsPath(folder), error);
+    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+        const QString name = FromFsName(it->path().filename());
+        if (IsHidden(folder, name))
+            continue;
+        // A link counts as what it points to; a broken link is neither.
+        std::error_code kindError;
+        if (it->is_directory(kindError))
+            read.folders.append(name);
+        else if (it->is_regular_file(kindError))
+            read.files.append(name);
+    }
+    if (error) {
+        reason = QString::fromStdString(error.message());
+        return false;
+    }
+    SortNamesForDisplay(read.folders);
+    SortNamesForDisplay(read.files);
+    listing = std::move(read);
+    return true;
+}
+
+void SortNamesForDisplay(QStringList& names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int ignoringCase = QString::compare(a, b, Qt::CaseInsensitive);
+        return ignoringCase != 0 ? ignoringCase < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+}
+
+NamePattern::NamePattern(const QString& patterns)
+{
+    for (const QString& part : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString pattern = part.trimmed();
+        if (pattern.isEmpty())
+            continue;
+        patterns_.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                            QRegularExpression::CaseInsensitiveOption));
+    }
+}
+
+bool NamePattern::Matches(const QString& name) const
+{
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [&name](const QRegularExpression& pattern) { return pattern.match(name).hasMatch(); });
+}
+
+QString CleanFolderPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+}
+
+} // namespace kestrava
