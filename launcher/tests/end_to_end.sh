@@ -8,7 +8,7 @@
 set -uo pipefail
 
 mode=$1
-launcher=$2
+launcher=$(realpath "$2")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvath-e2e.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -39,7 +39,7 @@ STANDIN
     box_rule=$'\u2550'; box_side=$'\u2551'
     ;;
   windows)
-    standins=$3
+    standins=$(realpath "$3")
     winpath() { printf 'Z:%s' "${1//\//\\}"; }
     export WINEPATH
     WINEPATH=$(winpath "$standins")
@@ -119,7 +119,8 @@ case_name=game-missing
   if [ "$mode" = posix ]; then
     PATH=/usr/bin:/bin run_launcher <<<1 >/dev/null 2>&1
   else
-    WINEPATH= run_launcher <<<1 >/dev/null 2>&1
+    unset WINEPATH
+    run_launcher <<<1 >/dev/null 2>&1
   fi
   echo $? >"$work/status"
 )
@@ -131,19 +132,41 @@ else
 fi
 
 if [ "$mode" = windows ]; then
+  # wine gives every program it starts its own COMSPEC; a cmd.exe started by
+  # wine passes on what it is told to set.
+  with_settings() { local settings=$1; shift; wine cmd /c "$settings$(winpath "$launcher")"; }
+
   # COMSPEC names the interpreter, which gets "/c" and the command line.
   cp "$standins/Sundral.exe" "$scratch/interpreter.exe"
   case_name=comspec
   work=$scratch/$case_name
   mkdir -p "$work"
-  (cd "$work" && COMSPEC=$(winpath "$scratch/interpreter.exe") STANDIN_STATUS=12 run_launcher <<<1 >/dev/null)
+  (cd "$work" && printf '1\n' |
+    STANDIN_STATUS=12 with_settings "set COMSPEC=$(winpath "$scratch/interpreter.exe")&& " >/dev/null)
   status=$?
   [ "$status" -eq 12 ] || fail "exit status $status, expected 12"
   check_args "$work/interpreter.exe.args" '/c|Sundral.exe|-mod|Brimfell'
   check_args "$work/Sundral.exe.args" -
 
   # COMSPEC naming no program: cmd.exe from the search path.
-  COMSPEC='Z:\nonexistent\cmd.exe' run_case comspec-missing $'3\n' 8 8 '-mod|Brimfell|-dedicated' -
+  case_name=comspec-missing
+  work=$scratch/$case_name
+  mkdir -p "$work"
+  (cd "$work" && printf '3\n' |
+    STANDIN_STATUS=8 with_settings 'set COMSPEC=Z:\nonexistent\cmd.exe&& ' >/dev/null)
+  status=$?
+  [ "$status" -eq 8 ] || fail "exit status $status, expected 8"
+  check_args "$work/Sundral.exe.args" '-mod|Brimfell|-dedicated'
+
+  # Neither: no interpreter can be started, the launcher ends with -1.
+  case_name=no-interpreter
+  work=$scratch/$case_name
+  mkdir -p "$work"
+  (cd "$work" && printf '1\n' |
+    with_settings 'set COMSPEC=Z:\nonexistent\cmd.exe&& set PATH=Z:\nonexistent&& ' >"$work/screen")
+  status=$?
+  [ "$status" -eq 255 ] || fail "exit status $status, expected 255 (-1)"
+  cmp -s "$work/screen" <(printf '%s' "$screen") || fail "wrote more than the menu"
 fi
 
 if [ "$failures" -ne 0 ]; then

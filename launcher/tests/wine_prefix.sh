@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the wine server for the launcher's tests, creating the prefix on first
-# use, or stops it again:  wine_prefix.sh start|stop <prefix>
+# Creates the wine prefix for the launcher's tests on first use, or ends what
+# still runs in it:  wine_prefix.sh start|stop <prefix>
 set -euo pipefail
 action=$1
 export WINEPREFIX=$2
@@ -12,11 +12,10 @@ case $action in
     if [ ! -e "$WINEPREFIX/.corvath-ready" ]; then
       rm -rf "$WINEPREFIX"
       wine wineboot --init </dev/null
-      wineserver --wait
+      # Wine's helper programs hold the test's output open until the server ends.
+      wineserver --wait </dev/null
       touch "$WINEPREFIX/.corvath-ready"
     fi
-    # One server for all the runs that follow, ending by itself a minute after the last.
-    wineserver --persistent=60 </dev/null
     ;;
   stop)
     wineserver --kill </dev/null || true
