@@ -6,11 +6,12 @@
 
 int main()
 {
-    corvath::LauncherConsole console(std::cin, std::cout, corvath::ConsoleBoxCharacters());
+    std::ostream& output = corvath::ConsoleOutput();
+    corvath::LauncherConsole console(std::cin, output, corvath::ConsoleBoxCharacters());
 #ifdef _WIN32
     corvath::SystemInterpreter interpreter;
 #else
-    corvath::SystemInterpreter interpreter(std::cout);
+    corvath::SystemInterpreter interpreter(output);
 #endif
     const int status = corvath::ShowLaunchMenu(console, interpreter);
     console.Flush();

@@ -11,6 +11,9 @@ namespace corvath {
 // The box characters in the encoding of this platform's console.
 const BoxCharacters& ConsoleBoxCharacters();
 
+// Where the launcher's text goes: standard output, in the console's encoding.
+std::ostream& ConsoleOutput();
+
 #ifdef _WIN32
 
 // What "COMSPEC" names, run with "/c" and the command line; "cmd.exe" from the

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,11 @@ namespace corvath {
 const BoxCharacters& ConsoleBoxCharacters()
 {
     return kUtf8Box;
+}
+
+std::ostream& ConsoleOutput()
+{
+    return std::cout;
 }
 
 SystemInterpreter::SystemInterpreter(std::ostream& console, int consoleFd, std::string shell)

@@ -1,5 +1,7 @@
 #include "system_console.h"
 
+#include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,44 @@ const BoxCharacters& ConsoleBoxCharacters()
 }
 
 namespace {
+
+// Writes code page 437 text to the console as characters, so that the box
+// shows whatever code page the console is set to.
+class Cp437ConsoleBuffer final : public std::streambuf {
+public:
+    explicit Cp437ConsoleBuffer(HANDLE console) : console_(console) {}
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        if (count <= 0)
+            return 0;
+        const int size = static_cast<int>(count);
+        std::wstring wide(static_cast<std::size_t>(size), L'\0');
+        const int length = MultiByteToWideChar(437, 0, text, size, wide.data(), size);
+        const wchar_t* next = wide.data();
+        DWORD left = static_cast<DWORD>(length);
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console_, next, left, &written, nullptr) || written == 0)
+                return 0;
+            next += written;
+            left -= written;
+        }
+        return count;
+    }
+
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char one = traits_type::to_char_type(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    HANDLE console_;
+};
 
 std::wstring EnvironmentValue(const wchar_t* name)
 {
@@ -76,6 +116,18 @@ bool RunInterpreter(const std::wstring& interpreter, const std::string& commandL
 }
 
 } // namespace
+
+std::ostream& ConsoleOutput()
+{
+    // Redirected output keeps the code page 437 bytes.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || output == nullptr || !GetConsoleMode(output, &mode))
+        return std::cout;
+    static Cp437ConsoleBuffer buffer(output);
+    static std::ostream console(&buffer);
+    return console;
+}
 
 int SystemInterpreter::Run(const std::string& commandLine)
 {
