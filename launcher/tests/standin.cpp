@@ -1,0 +1,43 @@
+// A stand-in for the game and the respawning program: appends each argument it
+// was given on its own line, then "==", to "<own name>.args" in the current
+// folder, and exits with the status that STANDIN_STATUS names.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+} // namespace
+
+int main()
+{
+    wchar_t modulePath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, modulePath, MAX_PATH);
+    std::wstring name = modulePath;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (FILE* record = _wfopen((name + L".args").c_str(), L"ab")) {
+        for (int i = 1; i < count; ++i)
+            std::fprintf(record, "%s\n", Utf8(arguments[i]).c_str());
+        std::fputs("==\n", record);
+        std::fclose(record);
+    }
+    LocalFree(arguments);
+
+    const char* status = std::getenv("STANDIN_STATUS");
+    return status != nullptr ? std::atoi(status) : 0;
+}
