@@ -9,7 +9,6 @@
 #include "window_place.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMenuBar>
 
@@ -172,9 +171,10 @@ void frmMain::Load()
 
 void frmMain::MDIForm_Load()
 {
-    const Placement placement = ReadPlacement();
-    ApplyOuterBounds(QRect(TwipsToPixelsX(placement.Left), TwipsToPixelsY(placement.Top),
-                           TwipsToPixelsX(placement.Width), TwipsToPixelsY(placement.Height)));
+    loadedPlacement_ = ReadPlacement();
+    loadedOuter_ = QRect(TwipsToPixelsX(loadedPlacement_.Left), TwipsToPixelsY(loadedPlacement_.Top),
+                         TwipsToPixelsX(loadedPlacement_.Width), TwipsToPixelsY(loadedPlacement_.Height));
+    ApplyOuterBounds(loadedOuter_);
 }
 
 void frmMain::ApplyOuterBounds(const QRect& outer)
@@ -210,11 +210,15 @@ void frmMain::MDIForm_Unload(int& Cancel)
     Q_UNUSED(Cancel);
     if (isMinimized())
         return;
+    const QRect outer = frameGeometry();
+    auto side = [](int now, int loaded, float loadedTwips, double nowTwips) {
+        return now == loaded ? loadedTwips : static_cast<float>(nowTwips);
+    };
     Placement placement;
-    placement.Left = static_cast<float>(LeftTwips(this));
-    placement.Top = static_cast<float>(TopTwips(this));
-    placement.Width = static_cast<float>(WidthTwips(this));
-    placement.Height = static_cast<float>(HeightTwips(this));
+    placement.Left = side(outer.left(), loadedOuter_.left(), loadedPlacement_.Left, LeftTwips(this));
+    placement.Top = side(outer.top(), loadedOuter_.top(), loadedPlacement_.Top, TopTwips(this));
+    placement.Width = side(outer.width(), loadedOuter_.width(), loadedPlacement_.Width, WidthTwips(this));
+    placement.Height = side(outer.height(), loadedOuter_.height(), loadedPlacement_.Height, HeightTwips(this));
     WritePlacement(placement);
 }
 
@@ -228,8 +232,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     int Cancel = 0;
     MDIForm_Unload(Cancel);
     event->accept();
-    // The hidden progress window and any other top-level window end with the run.
-    QCoreApplication::exit(0);
+    emit Unloaded();
 }
 
 void frmMain::mnuFileExit_Click()

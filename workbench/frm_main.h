@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "placement.h"
+
 #include <optional>
 
 class QMdiArea;
@@ -69,6 +71,10 @@ public slots:
     void mnuWindowArrangeIcons_Click();
     void mnuHelpAbout_Click();
 
+signals:
+    // The window has closed for good: children closed, placement saved.
+    void Unloaded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -83,6 +89,10 @@ private:
     QMenu* windowMenu_ = nullptr;
     QList<QAction*> windowList_;
     bool loaded_ = false;
+    // What the load read and the pixels it gave: a side the window still has
+    // is saved as it was read, so a run that moves nothing changes nothing.
+    Placement loadedPlacement_;
+    QRect loadedOuter_;
     // The outer bounds asked for at load, until the window system tells the
     // frame's size and the client size can be set to match.
     std::optional<QRect> pendingOuter_;

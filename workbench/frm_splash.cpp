@@ -9,7 +9,6 @@
 #include "window_place.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -74,7 +73,7 @@ void frmSplash::closeEvent(QCloseEvent* event)
 {
     event->accept();
     if (!continued_)
-        QCoreApplication::exit(0);
+        emit ClosedWithoutContinue();
 }
 
 } // namespace kestrava

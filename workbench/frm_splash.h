@@ -19,6 +19,10 @@ public:
 public slots:
     void Command1_Click();
 
+signals:
+    // Closed by the window system before "Continue" was pressed.
+    void ClosedWithoutContinue();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -20,6 +20,10 @@ void Main()
     splash->repaint();
 
     MainForm = new frmMain;
+    // The run ends with the main window, and with a splash that the window
+    // system closed: the hidden progress window never keeps it going.
+    QObject::connect(MainForm, &frmMain::Unloaded, [] { QCoreApplication::exit(0); });
+    QObject::connect(splash, &frmSplash::ClosedWithoutContinue, [] { QCoreApplication::exit(0); });
 
     ProgressForm = new frmProgress;
     ProgressForm->show();
@@ -39,8 +43,8 @@ void EndRun()
 int RunWorkbench(int& argc, char** argv, const std::function<void()>& started)
 {
     QApplication app(argc, argv);
-    // The run ends with the main window (or a splash closed by the window
-    // system), never because some other window happened to be the last one.
+    // Only the main window (or a splash closed early) ends the run, never
+    // whichever window happens to close last.
     app.setQuitOnLastWindowClosed(false);
     Module1::Main();
     if (started)
