@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <span>
@@ -139,8 +140,10 @@ void frmMain::UpdateWindowList()
                                          : QStringLiteral("%1 %2").arg(number).arg(title);
         QAction* entry = windowMenu_->addAction(text);
         entry->setObjectName(QStringLiteral("WindowList%1").arg(number));
-        entry->setCheckable(true);
-        entry->setChecked(child == mdiArea_->activeSubWindow());
+        if (child == mdiArea_->activeSubWindow()) {
+            entry->setCheckable(true);
+            entry->setChecked(true);
+        }
         const QPointer<QMdiSubWindow> target(child);
         connect(entry, &QAction::triggered, this, [this, target] {
             if (target)
@@ -263,7 +266,7 @@ void frmMain::OpenWebPage(int entry)
 
 void frmMain::mnuWindowCascade_Click()
 {
-    mdiArea_->cascadeSubWindows();
+    CascadeChildren(mdiArea_);
 }
 
 void frmMain::mnuWindowTileHorizontal_Click()
@@ -286,6 +289,35 @@ void frmMain::mnuHelpAbout_Click()
     const QPointer<frmAbout> about = new frmAbout(this);
     about->exec();
     delete about.data();
+}
+
+void CascadeChildren(QMdiArea* area)
+{
+    QList<QMdiSubWindow*> steps;
+    for (QMdiSubWindow* child : OpenChildren(area, QMdiArea::StackingOrder))
+        if (!child->isMinimized())
+            steps.append(child);
+    if (steps.isEmpty())
+        return;
+    const QRect room = area->viewport()->rect();
+    const QStyle* style = steps.first()->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, steps.first()) +
+                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, steps.first());
+    const int count = static_cast<int>(steps.size());
+    const QSize shared(std::max(room.width() - step * (count - 1), room.width() / 2),
+                       std::max(room.height() - step * (count - 1), room.height() / 2));
+    QPoint place(0, 0);
+    for (QMdiSubWindow* child : steps) {
+        if (child->isMaximized())
+            child->showNormal();
+        if (child->minimumSize() != child->maximumSize())
+            child->resize(shared.expandedTo(child->minimumSize()).boundedTo(child->maximumSize()));
+        if (place.x() + child->width() > room.width() || place.y() + child->height() > room.height())
+            place = QPoint(0, 0);
+        child->move(place);
+        child->raise();
+        place += QPoint(step, step);
+    }
 }
 
 void ArrangeIcons(QMdiArea* area)

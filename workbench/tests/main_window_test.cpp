@@ -216,7 +216,7 @@ private slots:
         QStringList list;
         for (qsizetype i = start + 1; i < actions.size(); ++i)
             list << actions.at(i)->text() + (actions.at(i)->isChecked() ? "*" : "");
-        QCOMPARE(list, QStringList({"&1 First", "&2 Second", "&3 Third*"}));
+        QCOMPARE(list, QStringList({"&1 First", "&2 Second", "&3 Third*"})); // the active one checked
 
         actions.at(start + 1)->trigger();
         QCOMPARE(form->MdiArea()->activeSubWindow(), first);
@@ -239,14 +239,26 @@ private slots:
         auto form = ShownMainForm();
         QVERIFY(form);
         form->resize(700, 560);
+        QList<QMdiSubWindow*> children;
         for (const char* title : {"A", "B", "C"})
-            AddChild(*form, QString::fromUtf8(title))->move(0, 0);
+            children << AddChild(*form, QString::fromUtf8(title));
+        children[2]->setFixedSize(150, 120); // a window of fixed size keeps it
+        children[0]->showMaximized();
+        form->MdiArea()->setActiveSubWindow(children[1]);
         Entry(*form, "mnuWindowCascade")->trigger();
-        const QList<QMdiSubWindow*> children = form->MdiArea()->subWindowList();
-        for (int i = 1; i < children.size(); ++i) {
-            QVERIFY(children[i]->x() > children[i - 1]->x());
-            QVERIFY(children[i]->y() > children[i - 1]->y());
+        // Bottom to top: C, A, then the active B on top at the last step.
+        const QList<QMdiSubWindow*> order = form->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(order, QList<QMdiSubWindow*>({children[2], children[0], children[1]}));
+        const QRect room = form->MdiArea()->viewport()->rect();
+        const int step = children[1]->y() / 2;
+        QVERIFY(step > 0);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(order[i]->pos(), QPoint(i * step, i * step));
+            QVERIFY(room.contains(order[i]->geometry()));
         }
+        QVERIFY(!children[0]->isMaximized());
+        QCOMPARE(children[0]->size(), QSize(room.width() - 2 * step, room.height() - 2 * step));
+        QCOMPARE(children[2]->size(), QSize(150, 120));
     }
 
     void tiles_data()
