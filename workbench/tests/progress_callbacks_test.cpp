@@ -1,0 +1,322 @@
+// The progress window, the workbench's callbacks and the palette chooser.
+#include "frm_progress.h"
+#include "module1.h"
+#include "palette_chooser.h"
+#include "test_support.h"
+#include "workbench_callbacks.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace kestrava;
+using namespace kestrava::testing;
+
+namespace {
+
+struct Bars {
+    float Min1, Max1, Value1, Min2, Max2, Value2;
+};
+
+Bars Read(const frmProgress& form)
+{
+    return {form.ProgressBar1->Min(), form.ProgressBar1->Max(), form.ProgressBar1->Value(),
+            form.ProgressBar2->Min(), form.ProgressBar2->Max(), form.ProgressBar2->Value()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Bars)
+
+class ProgressCallbacksTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<frmProgress> progress_;
+    WorkbenchCallbacks callbacks_;
+
+private slots:
+    void init()
+    {
+        progress_ = std::make_unique<frmProgress>();
+        progress_->show();
+        progress_->hide();
+        Module1::ProgressForm = progress_.get();
+    }
+    void cleanup()
+    {
+        Module1::ProgressForm = nullptr;
+        progress_.reset();
+    }
+
+    void designAndStartingState()
+    {
+        QCOMPARE(progress_->objectName(), QStringLiteral("frmProgress"));
+        QCOMPARE(progress_->windowTitle(), QStringLiteral("Progress"));
+        QVERIFY(progress_->isHidden());
+        QCOMPARE(progress_->size(), QSize(534, 58)); // 8010 x 870 twips
+        QCOMPARE(progress_->ProgressBar1->objectName(), QStringLiteral("ProgressBar1"));
+        QCOMPARE(progress_->ProgressBar1->geometry(), QRect(7, 7, 519, 15));
+        QCOMPARE(progress_->ProgressBar2->geometry(), QRect(7, 35, 519, 15));
+        QCOMPARE(progress_->parentWidget(), nullptr);
+        const Bars bars = Read(*progress_);
+        QCOMPARE(bars.Min1, 0.0f);
+        QCOMPARE(bars.Max1, 100.0f);
+        QCOMPARE(bars.Value1, 0.0f);
+        QCOMPARE(bars.Max2, 100.0f);
+        QCOMPARE(bars.Value2, 0.0f);
+        // Centred on the screen when first shown.
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        QCOMPARE(progress_->pos(), QPoint((screen.width() - 534) / 2, (screen.height() - 58) / 2));
+        // The bars keep their place whatever the frame's size.
+        progress_->resize(900, 300);
+        QCOMPARE(progress_->ProgressBar2->geometry(), QRect(7, 35, 519, 15));
+    }
+
+    void callbacksDriveTheBars_data()
+    {
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<Bars>("bars");
+        // r = ResetRowProgress, R d t = ReportRowProgress, e = ResetEntryProgress, E d t = ReportEntryProgress
+        QTest::newRow("an image 200 rows high") << "r R0,200 R1,200 R2,200 R200,200" << Bars{0, 100, 0, 0, 200, 200};
+        QTest::newRow("an array image of 200 rows") << "e r E0,4 R0,201 R200,201 E1,4"
+                                                    << Bars{0, 4, 1, 0, 201, 200};
+        QTest::newRow("reset keeps the range") << "R7,9 r" << Bars{0, 100, 0, 0, 9, 0};
+        QTest::newRow("entries to the end") << "e E0,3 E1,3 E2,3 E3,3" << Bars{0, 3, 3, 0, 100, 0};
+        QTest::newRow("empty range") << "e E0,0" << Bars{0, 0, 0, 0, 100, 0};
+        QTest::newRow("position beyond the range") << "R300,200" << Bars{0, 100, 0, 0, 200, 300};
+    }
+    void callbacksDriveTheBars()
+    {
+        QFETCH(QString, calls);
+        QFETCH(Bars, bars);
+        progress_->ShowForBatch();
+        for (const QString& call : calls.split(' ')) {
+            const QStringList numbers = call.mid(1).split(',');
+            const int done = numbers.value(0).toInt();
+            const int total = numbers.value(1).toInt();
+            switch (call.at(0).toLatin1()) {
+            case 'r': callbacks_.ResetRowProgress(); break;
+            case 'R': callbacks_.ReportRowProgress(done, total); break;
+            case 'e': callbacks_.ResetEntryProgress(); break;
+            case 'E': callbacks_.ReportEntryProgress(done, total); break;
+            }
+        }
+        const Bars seen = Read(*progress_);
+        QCOMPARE(seen.Min1, bars.Min1);
+        QCOMPARE(seen.Max1, bars.Max1);
+        QCOMPARE(seen.Value1, bars.Value1);
+        QCOMPARE(seen.Min2, bars.Min2);
+        QCOMPARE(seen.Max2, bars.Max2);
+        QCOMPARE(seen.Value2, bars.Value2);
+        QVERIFY(progress_->ProgressBar2->FilledWidth() >= 0);
+        QVERIFY(progress_->ProgressBar2->FilledWidth() <= progress_->ProgressBar2->width());
+    }
+
+    void eachVisibleChangeIsDrawnBeforeTheCallReturns()
+    {
+        progress_->ShowForBatch();
+        QVERIFY(QTest::qWaitForWindowExposed(progress_.get()));
+        ProgressBar* rows = progress_->ProgressBar2;
+        callbacks_.ResetRowProgress();
+        callbacks_.ReportRowProgress(0, 5000);
+        int paints = rows->PaintCount();
+        callbacks_.ReportRowProgress(2500, 5000);
+        QCOMPARE(rows->PaintCount(), paints + 1); // drawn at once, without a window loop
+        QCOMPARE(rows->FilledWidth(), rows->width() / 2 + rows->width() % 2);
+        paints = rows->PaintCount();
+        callbacks_.ReportRowProgress(2501, 5000); // the same filled width: nothing to draw
+        QCOMPARE(rows->PaintCount(), paints);
+        callbacks_.ReportRowProgress(2501, 5000);
+        QCOMPARE(rows->PaintCount(), paints);
+        // A whole image costs no more paints than the bar has pixels.
+        paints = rows->PaintCount();
+        for (int row = 0; row <= 5000; ++row)
+            callbacks_.ReportRowProgress(row, 5000);
+        QVERIFY(rows->PaintCount() - paints <= rows->width() + 1);
+        QCOMPARE(rows->FilledWidth(), rows->width());
+        // The overall bar draws its range change at once as well.
+        paints = progress_->ProgressBar1->PaintCount();
+        progress_->SetOverallRange(2);
+        progress_->SetOverallPosition(1);
+        QVERIFY(progress_->ProgressBar1->PaintCount() > paints);
+    }
+
+    void theHiddenWindowsBarsMoveWithoutShowing()
+    {
+        const int paints = progress_->ProgressBar2->PaintCount();
+        callbacks_.ResetRowProgress();
+        callbacks_.ReportRowProgress(10, 20);
+        QVERIFY(progress_->isHidden());
+        QCOMPARE(progress_->ProgressBar2->Value(), 10.0f);
+        QCOMPARE(progress_->ProgressBar2->PaintCount(), paints);
+    }
+
+    void batchOperations()
+    {
+        progress_->ShowForBatch();
+        QVERIFY(progress_->isVisible());
+        progress_->SetOverallRange(3);
+        progress_->SetCaption(QStringLiteral("Progress - A.BMP"));
+        progress_->SetOverallPosition(3);
+        progress_->SetCaption(QStringLiteral("Progress"));
+        progress_->HideAfterBatch();
+        QVERIFY(progress_->isHidden());
+        QCOMPARE(progress_->ProgressBar1->Max(), 3.0f);
+        QCOMPARE(progress_->ProgressBar1->Value(), 3.0f);
+        // The next batch shows the bars as the last one left them.
+        progress_->ShowForBatch();
+        QCOMPARE(progress_->ProgressBar1->Value(), 3.0f);
+        // The close box only hides it; it still works afterwards.
+        progress_->close();
+        QVERIFY(progress_->isHidden());
+        progress_->ShowForBatch();
+        QVERIFY(progress_->isVisible());
+    }
+
+    void showMessage()
+    {
+        QString title, text;
+        int buttons = 0;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        auto answered = WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        callbacks_.ShowMessage("This is not a valid Rorazor Erivud file");
+        QVERIFY(*answered);
+        QCOMPARE(title, QStringLiteral("Kestrava"));
+        QCOMPARE(text, QStringLiteral("This is not a valid Rorazor Erivud file"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
+    }
+
+    void confirmReplace_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("Yes") << "yes" << true;
+        QTest::newRow("No") << "no" << false;
+        QTest::newRow("close box") << "close" << false;
+        QTest::newRow("Esc") << "escape" << false;
+    }
+    void confirmReplace()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, result);
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        auto answered = WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            icon = box->icon();
+            QCOMPARE(box->buttons().size(), 2);
+            if (answer == "yes")
+                box->button(QMessageBox::Yes)->click();
+            else if (answer == "no")
+                box->button(QMessageBox::No)->click();
+            else if (answer == "close")
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(callbacks_.ConfirmReplace("PAL file exists. Do you wish to replace it?"), result);
+        QVERIFY(*answered);
+        QCOMPARE(title, QStringLiteral("Kestrava"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+    }
+
+    void chooser_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK unchanged") << "" << "" << "OK" << "Grey";
+        QTest::newRow("mudWorld and OK") << "mudWorld" << "" << "OK" << "mudWorld";
+        QTest::newRow("IceWorld and Cancel") << "IceWorld" << "" << "Cancel" << "Grey";
+        QTest::newRow("close box") << "LushWorld" << "" << "close" << "Grey";
+        QTest::newRow("typed name kept as typed") << "" << " Volcano world " << "OK" << " Volcano world ";
+        QTest::newRow("empty name") << "" << "" << "clear+OK" << "";
+        QTest::newRow("Enter on the focused OK") << "DesertWorld" << "" << "Enter" << "DesertWorld";
+    }
+    void chooser()
+    {
+        QFETCH(QString, pick);
+        QFETCH(QString, typed);
+        QFETCH(QString, press);
+        QFETCH(QString, result);
+        auto answered = WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<Dialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->Combo1->currentText(), QStringLiteral("Grey")); // every showing starts here
+            if (!pick.isEmpty())
+                dialog->Combo1->setCurrentIndex(dialog->Combo1->findText(pick));
+            if (!typed.isEmpty()) {
+                dialog->Combo1->lineEdit()->clear();
+                QTest::keyClicks(dialog->Combo1->lineEdit(), typed);
+            }
+            if (press == "OK")
+                dialog->OKButton->click();
+            else if (press == "Cancel")
+                dialog->CancelButton->click();
+            else if (press == "close")
+                dialog->close();
+            else if (press == "clear+OK") {
+                dialog->Combo1->lineEdit()->clear();
+                dialog->OKButton->click();
+            } else {
+                dialog->OKButton->setFocus();
+                QTest::keyClick(dialog->OKButton, Qt::Key_Return);
+            }
+        });
+        QCOMPARE(QString::fromStdString(callbacks_.ChooseWorldPalette()), result);
+        QVERIFY(*answered);
+    }
+
+    void chooserDesign()
+    {
+        QStringList names;
+        bool escapeAndEnterDoNothing = false;
+        auto answered = WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<Dialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Select Pal"));
+            QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(dialog->parentWidget(), nullptr);
+            QCOMPARE(dialog->geometry(), QRect(184, 250, 402, 74)); // client area 2760, 3750; 6030 x 1110
+            QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+            QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+            QCOMPARE(dialog->focusWidget(), dialog->OKButton);
+            QVERIFY(!dialog->OKButton->isDefault() && !dialog->CancelButton->isDefault());
+            QCOMPARE(dialog->OKButton->text(), QStringLiteral("OK"));
+            QCOMPARE(dialog->CancelButton->text(), QStringLiteral("Cancel"));
+            QCOMPARE(dialog->Combo1->parentWidget()->objectName(), QStringLiteral("Frame1"));
+            for (int i = 0; i < dialog->Combo1->count(); ++i)
+                names << dialog->Combo1->itemText(i);
+            dialog->Combo1->setFocus();
+            QTest::keyClick(dialog->Combo1, Qt::Key_Return);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            escapeAndEnterDoNothing = dialog->isVisible() && dialog->Combo1->count() == 7;
+            dialog->OKButton->click();
+        });
+        callbacks_.ChooseWorldPalette();
+        QVERIFY(*answered);
+        QCOMPARE(names, QStringList({"AlienWorld", "DesertWorld", "IceWorld", "LushWorld", "MarsWorld", "mudWorld",
+                                     "Grey"}));
+        QVERIFY(escapeAndEnterDoNothing);
+    }
+};
+
+QTEST_MAIN(ProgressCallbacksTest)
+#include "progress_callbacks_test.moc"

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace kestrava::testing {
+
+// Settings go to a temporary folder for the life of the test program, never
+// to the user's own store.
+inline QString UseTemporarySettings()
+{
+    static QTemporaryDir folder;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    return folder.path();
+}
+
+inline void ClearSettings()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
+                       QStringLiteral("Kestrava"));
+    settings.clear();
+    settings.sync();
+}
+
+inline QString StoredValue(const char* key)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
+                       QStringLiteral("Kestrava"));
+    return settings.value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+}
+
+inline void StoreValue(const char* key, const QString& value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
+                       QStringLiteral("Kestrava"));
+    settings.setValue(QStringLiteral("Settings/") + QLatin1String(key), value);
+    settings.sync();
+}
+
+// Answers the next modal window from a timer, as a user would: `answer` gets
+// the window once it is up. Returns a flag that tells whether it was answered.
+inline std::shared_ptr<bool> WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto answered = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, answered] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *answered = true;
+        answer(modal);
+    });
+    poll->start();
+    // Never let a test hang on a window nobody answers.
+    QTimer::singleShot(10000, poll, [poll] {
+        poll->stop();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    return answered;
+}
+
+} // namespace kestrava::testing
