@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace kestrava {
+
+// The folder of the running executable, ending in the path separator.
+const std::string& ApplicationFolder();
+// Where the palettes are read: the application folder, "pals" and a separator.
+const std::string& PaletteFolder();
+// The template palette "grey.pal" in the application folder itself.
+const std::string& PaletteTemplatePath();
+
+} // namespace kestrava

@@ -1,0 +1,342 @@
+#include "frm_main.h"
+
+#include "frm_about.h"
+#include "picture_box.h"
+#include "placement.h"
+#include "status_bar.h"
+#include "twips.h"
+#include "web_pages.h"
+#include "window_place.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <span>
+
+namespace kestrava {
+namespace {
+
+struct MenuItem {
+    const char* Name;
+    const char* Caption; // "-" for a separator line
+    void (frmMain::*Click)();
+};
+
+struct Menu {
+    const char* Name;
+    const char* Caption;
+    std::span<const MenuItem> Items;
+};
+
+const MenuItem FileItems[] = {
+    {"mnuFileExit", "E&xit", &frmMain::mnuFileExit_Click},
+};
+
+const MenuItem ToolsItems[] = {
+    {"mnuToolspbmp2bmp", "PBMP -> BMP", &frmMain::mnuToolspbmp2bmp_Click},
+    {"mnuToolspba2bmp", "PBA -> BMP", &frmMain::mnuToolspba2bmp_Click},
+    {"mnuToolsvolextract", "VOL File Extractor", &frmMain::mnuToolsvolextract_Click},
+    {"mnupplextract", "PPL Extract", &frmMain::mnupplextract_Click},
+    {"mnuToolsmakeskin", "ZozuDivu+", &frmMain::mnuToolsmakeskin_Click},
+};
+
+const MenuItem WebPagesItems[] = {
+    {"mnuViewPage1", WebPages[0].Caption, &frmMain::mnuViewPage1_Click},
+    {"mnuWindowBar1", "-", nullptr},
+    {"mnuViewPage2", WebPages[1].Caption, &frmMain::mnuViewPage2_Click},
+    {"mnuViewPage3", WebPages[2].Caption, &frmMain::mnuViewPage3_Click},
+    {"mnuViewPage4", WebPages[3].Caption, &frmMain::mnuViewPage4_Click},
+    {"mnuViewPage5", WebPages[4].Caption, &frmMain::mnuViewPage5_Click},
+    {"mnuViewPage6", WebPages[5].Caption, &frmMain::mnuViewPage6_Click},
+};
+
+const MenuItem WindowItems[] = {
+    {"mnuWindowNewWindow", "&New Window", nullptr},
+    {"mnuWindowBar0", "-", nullptr},
+    {"mnuWindowCascade", "&Cascade", &frmMain::mnuWindowCascade_Click},
+    {"mnuWindowTileHorizontal", "Tile &Horizontal", &frmMain::mnuWindowTileHorizontal_Click},
+    {"mnuWindowTileVertical", "Tile &Vertical", &frmMain::mnuWindowTileVertical_Click},
+    {"mnuWindowArrangeIcons", "&Arrange Icons", &frmMain::mnuWindowArrangeIcons_Click},
+};
+
+const MenuItem HelpItems[] = {
+    {"mnuHelpAbout", "&About ", &frmMain::mnuHelpAbout_Click},
+};
+
+const Menu MenuBar[] = {
+    {"mnuFile", "&File", FileItems},
+    {"mnuTools", "&Tools", ToolsItems},
+    {"mnuView", "WebPages", WebPagesItems},
+    {"mnuWindow", "&Window", WindowItems},
+    {"mnuHelp", "&Help", HelpItems},
+};
+
+QList<QMdiSubWindow*> OpenChildren(QMdiArea* area, QMdiArea::WindowOrder order = QMdiArea::CreationOrder)
+{
+    QList<QMdiSubWindow*> children = area->subWindowList(order);
+    children.removeIf([](QMdiSubWindow* child) { return child->isHidden(); });
+    return children;
+}
+
+} // namespace
+
+frmMain::frmMain()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Project1"));
+    setWindowIcon(QIcon(ProgramIcon()));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("MDIClient"));
+    setCentralWidget(mdiArea_);
+
+    statusBar_ = new StatusBar(this);
+    setStatusBar(statusBar_);
+
+    CreateMenus();
+}
+
+void frmMain::CreateMenus()
+{
+    for (const Menu& menu : MenuBar) {
+        QMenu* title = menuBar()->addMenu(QString::fromUtf8(menu.Caption));
+        title->setObjectName(QString::fromUtf8(menu.Name));
+        title->menuAction()->setObjectName(QString::fromUtf8(menu.Name));
+        for (const MenuItem& item : menu.Items) {
+            QAction* action = QString::fromUtf8(item.Caption) == QLatin1String("-")
+                                  ? title->addSeparator()
+                                  : title->addAction(QString::fromUtf8(item.Caption));
+            action->setObjectName(QString::fromUtf8(item.Name));
+            if (item.Click)
+                connect(action, &QAction::triggered, this, item.Click);
+        }
+        if (QLatin1String(menu.Name) == QLatin1String("mnuWindow"))
+            windowMenu_ = title;
+    }
+    connect(windowMenu_, &QMenu::aboutToShow, this, &frmMain::UpdateWindowList);
+}
+
+void frmMain::UpdateWindowList()
+{
+    for (QAction* action : std::as_const(windowList_)) {
+        windowMenu_->removeAction(action);
+        delete action;
+    }
+    windowList_.clear();
+
+    const QList<QMdiSubWindow*> children = OpenChildren(mdiArea_);
+    if (children.isEmpty())
+        return;
+    windowList_.append(windowMenu_->addSeparator());
+    int number = 0;
+    for (QMdiSubWindow* child : children) {
+        ++number;
+        const QString title = child->windowTitle();
+        const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                         : QStringLiteral("%1 %2").arg(number).arg(title);
+        QAction* entry = windowMenu_->addAction(text);
+        entry->setObjectName(QStringLiteral("WindowList%1").arg(number));
+        entry->setCheckable(true);
+        entry->setChecked(child == mdiArea_->activeSubWindow());
+        const QPointer<QMdiSubWindow> target(child);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (target)
+                mdiArea_->setActiveSubWindow(target);
+        });
+        windowList_.append(entry);
+    }
+}
+
+QMdiSubWindow* frmMain::ShowChild(QWidget* form)
+{
+    auto* child = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!child || child->mdiArea() != mdiArea_)
+        child = mdiArea_->addSubWindow(form);
+    form->show();
+    child->show();
+    mdiArea_->setActiveSubWindow(child);
+    return child;
+}
+
+void frmMain::Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    MDIForm_Load();
+}
+
+void frmMain::MDIForm_Load()
+{
+    const Placement placement = ReadPlacement();
+    ApplyOuterBounds(QRect(TwipsToPixelsX(placement.Left), TwipsToPixelsY(placement.Top),
+                           TwipsToPixelsX(placement.Width), TwipsToPixelsY(placement.Height)));
+}
+
+void frmMain::ApplyOuterBounds(const QRect& outer)
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    move(outer.topLeft());
+    resize(std::max(1, outer.width() - frame.width()), std::max(1, outer.height() - frame.height()));
+    if (frame.isNull() || frame == QSize(0, 0))
+        pendingOuter_ = outer;
+    else
+        pendingOuter_.reset();
+}
+
+bool frmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (pendingOuter_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                          event->type() == QEvent::Show)) {
+        // The frame's size is known only once the window system has framed
+        // the window; the stored bounds are those of the outer frame.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            const QRect outer = *pendingOuter_;
+            pendingOuter_.reset();
+            ApplyOuterBounds(outer);
+        }
+    }
+    return handled;
+}
+
+void frmMain::MDIForm_Unload(int& Cancel)
+{
+    Q_UNUSED(Cancel);
+    if (isMinimized())
+        return;
+    Placement placement;
+    placement.Left = static_cast<float>(LeftTwips(this));
+    placement.Top = static_cast<float>(TopTwips(this));
+    placement.Width = static_cast<float>(WidthTwips(this));
+    placement.Height = static_cast<float>(HeightTwips(this));
+    WritePlacement(placement);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    mdiArea_->closeAllSubWindows();
+    if (!OpenChildren(mdiArea_).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    int Cancel = 0;
+    MDIForm_Unload(Cancel);
+    event->accept();
+    // The hidden progress window and any other top-level window end with the run.
+    QCoreApplication::exit(0);
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+// The tool windows open here as they are built; each is one instance for the run.
+void frmMain::mnuToolspbmp2bmp_Click() {}
+void frmMain::mnuToolspba2bmp_Click() {}
+void frmMain::mnuToolsvolextract_Click() {}
+void frmMain::mnupplextract_Click() {}
+void frmMain::mnuToolsmakeskin_Click() {}
+
+void frmMain::mnuViewPage1_Click() { OpenWebPage(0); }
+void frmMain::mnuViewPage2_Click() { OpenWebPage(1); }
+void frmMain::mnuViewPage3_Click() { OpenWebPage(2); }
+void frmMain::mnuViewPage4_Click() { OpenWebPage(3); }
+void frmMain::mnuViewPage5_Click() { OpenWebPage(4); }
+void frmMain::mnuViewPage6_Click() { OpenWebPage(5); }
+
+// Each choice opens a new browser window on WebPages[entry].Address, once the
+// browser window exists.
+void frmMain::OpenWebPage(int entry)
+{
+    Q_UNUSED(entry);
+}
+
+void frmMain::mnuWindowCascade_Click()
+{
+    mdiArea_->cascadeSubWindows();
+}
+
+void frmMain::mnuWindowTileHorizontal_Click()
+{
+    TileChildren(mdiArea_, Tiling::Horizontal);
+}
+
+void frmMain::mnuWindowTileVertical_Click()
+{
+    TileChildren(mdiArea_, Tiling::Vertical);
+}
+
+void frmMain::mnuWindowArrangeIcons_Click()
+{
+    ArrangeIcons(mdiArea_);
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    const QPointer<frmAbout> about = new frmAbout(this);
+    about->exec();
+    delete about.data();
+}
+
+void ArrangeIcons(QMdiArea* area)
+{
+    const QRect room = area->viewport()->rect();
+    int x = 0;
+    int bottom = room.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* child : OpenChildren(area)) {
+        if (!child->isMinimized())
+            continue;
+        const QSize size = child->size();
+        if (x > 0 && x + size.width() > room.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        child->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+}
+
+void TileChildren(QMdiArea* area, Tiling tiling)
+{
+    QList<QMdiSubWindow*> tiles;
+    int iconRow = 0;
+    for (QMdiSubWindow* child : OpenChildren(area)) {
+        if (child->isMinimized())
+            iconRow = std::max(iconRow, child->height());
+        else
+            tiles.append(child);
+    }
+    if (tiles.isEmpty())
+        return;
+    QRect room = area->viewport()->rect();
+    room.setHeight(std::max(1, room.height() - iconRow));
+    const int count = static_cast<int>(tiles.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* child = tiles[i];
+        if (child->isMaximized())
+            child->showNormal();
+        QRect place;
+        if (tiling == Tiling::Horizontal) {
+            const int top = room.height() * i / count;
+            const int next = room.height() * (i + 1) / count;
+            place = QRect(0, top, room.width(), next - top);
+        } else {
+            const int left = room.width() * i / count;
+            const int next = room.width() * (i + 1) / count;
+            place = QRect(left, 0, next - left, room.height());
+        }
+        child->setGeometry(place);
+    }
+}
+
+} // namespace kestrava

@@ -1,0 +1,74 @@
+#include "frm_progress.h"
+
+#include "centring.h"
+#include "form_table.h"
+#include "twips.h"
+#include "window_drawing.h"
+
+#include <QCloseEvent>
+
+namespace kestrava {
+namespace {
+
+constexpr double ClientWidth = 8010;
+constexpr double ClientHeight = 870;
+
+const Control Design[] = {
+    {"ProgressBar1", Kind::Other, {105, 105, 7785, 225}},
+    {"ProgressBar2", Kind::Other, {105, 525, 7785, 225}},
+};
+
+} // namespace
+
+frmProgress::frmProgress() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Progress"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(TwipsToPixels(ClientWidth, ClientHeight));
+    move(TwipsToPixelsX(CentredPosition(ScreenWidthTwips(), ClientWidth)),
+         TwipsToPixelsY(CentredPosition(ScreenHeightTwips(), ClientHeight)));
+
+    const Controls controls =
+        BuildControls(this, Design, [](const Control&, QWidget* parent) { return new ProgressBar(parent); });
+    ProgressBar1 = controls.get<ProgressBar>("ProgressBar1");
+    ProgressBar2 = controls.get<ProgressBar>("ProgressBar2");
+}
+
+void frmProgress::ShowForBatch()
+{
+    show();
+    raise();
+    DrawNow(this);
+}
+
+void frmProgress::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void frmProgress::SetOverallRange(int count)
+{
+    ProgressBar1->SetMin(0);
+    ProgressBar1->SetMax(static_cast<float>(count));
+}
+
+void frmProgress::SetOverallPosition(int count)
+{
+    ProgressBar1->SetValue(static_cast<float>(count));
+}
+
+void frmProgress::HideAfterBatch()
+{
+    hide();
+}
+
+// The close box only hides the window: it is the run's one progress window,
+// and a batch that is waiting on a question goes on using it.
+void frmProgress::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+}
+
+} // namespace kestrava

@@ -1,0 +1,53 @@
+#include "module1.h"
+
+#include "frm_main.h"
+#include "frm_progress.h"
+#include "frm_splash.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace kestrava {
+namespace Module1 {
+
+frmMain* MainForm = nullptr;
+frmProgress* ProgressForm = nullptr;
+
+void Main()
+{
+    auto* splash = new frmSplash;
+    splash->show();
+    splash->repaint();
+
+    MainForm = new frmMain;
+
+    ProgressForm = new frmProgress;
+    ProgressForm->show();
+    ProgressForm->hide();
+}
+
+void EndRun()
+{
+    delete MainForm;
+    MainForm = nullptr;
+    delete ProgressForm;
+    ProgressForm = nullptr;
+}
+
+} // namespace Module1
+
+int RunWorkbench(int& argc, char** argv, const std::function<void()>& started)
+{
+    QApplication app(argc, argv);
+    // The run ends with the main window (or a splash closed by the window
+    // system), never because some other window happened to be the last one.
+    app.setQuitOnLastWindowClosed(false);
+    Module1::Main();
+    if (started)
+        QTimer::singleShot(0, started);
+    const int status = app.exec();
+    Module1::EndRun();
+    return status;
+}
+
+} // namespace kestrava

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+namespace kestrava {
+
+class frmMain;
+class frmProgress;
+
+namespace Module1 {
+
+// The one main window of the run: created by Main without being loaded,
+// loaded and shown by the splash's "Continue".
+extern frmMain* MainForm;
+// The one progress window of the run: loaded and hidden except during a batch.
+extern frmProgress* ProgressForm;
+
+// Shows the splash, creates MainForm and ProgressForm, and returns; the window
+// loop then runs with the splash as the only visible window.
+void Main();
+
+// Closes what the run still holds once the window loop has ended.
+void EndRun();
+
+} // namespace Module1
+
+// The whole program: Main, the window loop, the end of the run. `started`
+// runs once Main has returned (a test uses it to drive the windows).
+int RunWorkbench(int& argc, char** argv, const std::function<void()>& started = {});
+
+} // namespace kestrava
