@@ -156,6 +156,7 @@ private slots:
     void markAllFiles();
     void batchOfThreeWithAnOrdinaryBitmap();
     void nothingSelected();
+    void progressIsDrawnInEveryBatch();
     void outputFolderIsSourceFolder();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
@@ -511,6 +512,25 @@ void Pbmp2BmpTest::nothingSelected()
     QCOMPARE(progress.ProgressBar1->Value(), 0.0f);
     QVERIFY(QDir(B("out")).entryList(QDir::Files).isEmpty());
     QVERIFY(answerer.shown.isEmpty());
+}
+
+void Pbmp2BmpTest::progressIsDrawnInEveryBatch()
+{
+    frmpbmp2bmp& w = *window_;
+    w.Dir2->SetPath(B("out"));
+    Select({"a.bmp"});
+    const ProgressBar& rows = *Module1::ProgressForm->ProgressBar2;
+    const ProgressBar& overall = *Module1::ProgressForm->ProgressBar1;
+    // No event loop runs inside a batch without messages: what the window
+    // shows must be drawn all the same, on the window's second showing too.
+    for (int batch = 0; batch < 2; ++batch) {
+        const int rowPaints = rows.PaintCount();
+        const int overallPaints = overall.PaintCount();
+        w.cmdconvert->click();
+        // Drawn with the window, then once for each of the three rows.
+        QVERIFY2(rows.PaintCount() - rowPaints >= 4, qPrintable(QString::number(rows.PaintCount() - rowPaints)));
+        QVERIFY(overall.PaintCount() > overallPaints);
+    }
 }
 
 void Pbmp2BmpTest::outputFolderIsSourceFolder()
