@@ -102,7 +102,7 @@ QPointer<Form>& ToolWindowInstance()
 // the count done. At the end, also when an entry failed, the caption is
 // "Progress" again and ProgressForm hidden.
 //
-// `action` gets the entry's row and its text. With CaptionByAction the frame
+// `action` gets the entry's row and its text. With BatchCaption::ByAction the frame
 // leaves the caption to the action, which calls ShowBatchEntryCaption where
 // its window wants it.
 using BatchAction = std::function<void(int row, const QString& name)>;
