@@ -1,6 +1,7 @@
 #include "frm_main.h"
 
 #include "frm_about.h"
+#include "frm_pbmp2bmp.h"
 #include "picture_box.h"
 #include "placement.h"
 #include "status_bar.h"
@@ -244,7 +245,7 @@ void frmMain::mnuFileExit_Click()
 }
 
 // The tool windows open here as they are built; each is one instance for the run.
-void frmMain::mnuToolspbmp2bmp_Click() {}
+void frmMain::mnuToolspbmp2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpbmp2bmp>()); }
 void frmMain::mnuToolspba2bmp_Click() {}
 void frmMain::mnuToolsvolextract_Click() {}
 void frmMain::mnupplextract_Click() {}

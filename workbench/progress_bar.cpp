@@ -1,14 +1,17 @@
 #include "progress_bar.h"
 
 #include <QPainter>
-#include <QStyleOptionProgressBar>
 
 #include <algorithm>
 #include <cmath>
 
 namespace kestrava {
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {}
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
+{
+    // Every paint covers all it is asked to: nothing beneath needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void ProgressBar::SetMin(float value)
 {
@@ -39,8 +42,14 @@ int ProgressBar::FilledWidth() const
 
 void ProgressBar::RedrawIfChanged()
 {
-    if (FilledWidth() != drawn_ && isVisible())
+    const int filled = FilledWidth();
+    if (filled == drawn_ || !isVisible())
+        return;
+    // Only the strip between the old and the new end of the fill changes.
+    if (drawn_ < 0)
         repaint();
+    else
+        repaint(QRect(std::min(drawn_, filled), 0, std::abs(filled - drawn_), height()));
 }
 
 void ProgressBar::resizeEvent(QResizeEvent*)
@@ -48,19 +57,18 @@ void ProgressBar::resizeEvent(QResizeEvent*)
     drawn_ = -1;
 }
 
+// A plain bar of flat fills: a style's bar (gradients, stripes) costs far more
+// than a batch can spend on each of its rows.
 void ProgressBar::paintEvent(QPaintEvent*)
 {
     ++paints_;
     drawn_ = FilledWidth();
-    QStyleOptionProgressBar option;
-    option.initFrom(this);
-    option.minimum = 0;
-    option.maximum = std::max(1, width());
-    option.progress = drawn_;
-    option.textVisible = false;
-    option.state |= QStyle::State_Horizontal;
+    const QPalette& colours = palette();
     QPainter painter(this);
-    style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+    painter.fillRect(QRect(0, 0, drawn_, height()), colours.color(QPalette::Highlight));
+    painter.fillRect(QRect(drawn_, 0, width() - drawn_, height()), colours.color(QPalette::Base));
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace kestrava

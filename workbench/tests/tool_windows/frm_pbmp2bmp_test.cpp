@@ -1,0 +1,614 @@
+// "PBMP -> BMP Conversion" inside the real main window, on a temporary tree of
+// folders that stand in for drives.
+#include "dir_list_box.h"
+#include "drive_list_box.h"
+#include "drives.h"
+#include "file_list_box.h"
+#include "frm_main.h"
+#include "frm_pbmp2bmp.h"
+#include "frm_progress.h"
+#include "frm_splash.h"
+#include "list_message.h"
+#include "module1.h"
+#include "path_join.h"
+#include "test_files.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace kestrava;
+using testfiles::ByteVector;
+
+namespace {
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    QString progressCaption; // ProgressForm's caption while the message was up
+    bool progressVisible = false;
+    float overallPosition = -1;
+};
+
+// Answers every message box of the workbench with its one button, noting what
+// it said and where the batch stood.
+class MessageAnswerer : public QObject {
+public:
+    MessageAnswerer()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
+        timer_.start(5);
+    }
+    QList<ShownMessage> shown;
+
+private:
+    void Answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        frmProgress* progress = Module1::ProgressForm;
+        shown.append({box->windowTitle(), box->text(), progress->windowTitle(), progress->isVisible(),
+                      progress->ProgressBar1->Value()});
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().first()->click();
+    }
+
+    QTimer timer_;
+};
+
+// Counts the progress window's appearances.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        else if (event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+};
+
+ByteVector ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return ByteVector(bytes.begin(), bytes.end());
+}
+
+void WriteBytes(const QString& path, const ByteVector& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+// A Rorazor Erivud of 5 x 3 pixels (pad bytes in every row), palette 0: no
+// such palette file exists, so it is coloured by grey.
+testfiles::PbmpImage Image(int seed)
+{
+    testfiles::PbmpImage image;
+    image.width = 5;
+    image.height = 3;
+    image.rows = testfiles::PatternRows(5, 3, seed);
+    return image;
+}
+
+ByteVector ExpectedBitmap(int seed)
+{
+    const auto image = Image(seed);
+    return testfiles::ExpectedBitmap(image.width, image.height, testfiles::Stride(5) * 3, image.rows,
+                                     testfiles::GreyRamp());
+}
+
+QList<int> SelectedRows(const FileListBox& list)
+{
+    QList<int> rows;
+    for (int i = 0; i < list.ListCount(); ++i) {
+        if (list.Selected(i))
+            rows.append(i);
+    }
+    return rows;
+}
+
+QStringList Listed(const FileListBox& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.ListCount(); ++i)
+        names.append(list.List(i));
+    return names;
+}
+
+} // namespace
+
+class Pbmp2BmpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void loadState();
+    void closedAndOpenedAgain();
+    void startRuleThroughFolderChanges();
+    void markAllFiles();
+    void batchOfThreeWithAnOrdinaryBitmap();
+    void nothingSelected();
+    void progressIsDrawnInEveryBatch();
+    void outputFolderIsSourceFolder();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
+    void pathJoiningAtADriveRoot();
+
+private:
+    frmpbmp2bmp* Open();
+    void CloseWindow();
+    void Select(const QStringList& names);
+    QString A(const QString& below = {}) const { return JoinPath(driveA_, below); }
+    QString B(const QString& below = {}) const { return JoinPath(driveB_, below); }
+
+    QTemporaryDir settings_;
+    std::unique_ptr<QTemporaryDir> tree_;
+    QString driveA_;
+    QString driveB_;
+    QString startFolder_;
+    QStringList listMessages_;
+    frmpbmp2bmp* window_ = nullptr;
+};
+
+void Pbmp2BmpTest::initTestCase()
+{
+    QVERIFY(settings_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
+    startFolder_ = QDir::currentPath();
+
+    // The run's own road to the main window: Main, then "Continue" on the splash.
+    Module1::Main();
+    frmSplash* splash = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<frmSplash*>(top))
+            splash = found;
+    }
+    QVERIFY(splash);
+    splash->Command1->click();
+    QVERIFY(Module1::MainForm->isVisible());
+}
+
+void Pbmp2BmpTest::cleanupTestCase()
+{
+    Module1::EndRun();
+}
+
+void Pbmp2BmpTest::init()
+{
+    tree_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tree_->isValid());
+    driveA_ = tree_->path() + "/A";
+    driveB_ = tree_->path() + "/B";
+    for (const char* folder : {"A/game/sub", "A/empty", "B/out"})
+        QVERIFY(QDir(tree_->path()).mkpath(folder));
+    // In list order: a PBMP, an ordinary bitmap, a PBMP; and files of no interest.
+    WriteBytes(A("game/a.bmp"), testfiles::PbmpBytes(Image(1)));
+    WriteBytes(A("game/B.BMP"), testfiles::BmpBytes({}));
+    WriteBytes(A("game/c.Bmp"), testfiles::PbmpBytes(Image(3)));
+    WriteBytes(A("game/notes.txt"), {'x'});
+    WriteBytes(A("empty/notes.txt"), {'x'});
+
+    QVERIFY(QDir::setCurrent(A("game")));
+    DriveTable::SetSource([this] {
+        return QList<DriveEntry>{{driveA_, "A", false}, {driveB_, "B", false}};
+    });
+    listMessages_.clear();
+    SetListMessageHook([this](QWidget*, const QString& text) { listMessages_.append(text); });
+    window_ = Open();
+    QVERIFY(window_);
+}
+
+void Pbmp2BmpTest::cleanup()
+{
+    CloseWindow();
+    SetListMessageHook({});
+    QDir::setCurrent(startFolder_);
+    DriveTable::SetSource({});
+    tree_.reset();
+}
+
+frmpbmp2bmp* Pbmp2BmpTest::Open()
+{
+    Module1::MainForm->mnuToolspbmp2bmp_Click();
+    return ToolWindowInstance<frmpbmp2bmp>();
+}
+
+void Pbmp2BmpTest::CloseWindow()
+{
+    if (QPointer<frmpbmp2bmp> open = ToolWindowInstance<frmpbmp2bmp>()) {
+        open->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    window_ = nullptr;
+}
+
+void Pbmp2BmpTest::Select(const QStringList& names)
+{
+    for (int i = 0; i < window_->File1->ListCount(); ++i)
+        window_->File1->SetSelected(i, names.contains(window_->File1->List(i)));
+}
+
+void Pbmp2BmpTest::loadState()
+{
+    frmpbmp2bmp& w = *window_;
+    QCOMPARE(w.objectName(), QString("frmpbmp2bmp"));
+    QCOMPARE(w.windowTitle(), QString("PBMP -> BMP Conversion"));
+    QCOMPARE(w.size(), TwipsToPixels(9975, 6915));
+
+    // A fixed-size child of the main window with a minimize box only, and its icon.
+    auto* frame = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->mdiArea(), Module1::MainForm->MdiArea());
+    QCOMPARE(frame->windowTitle(), QString("PBMP -> BMP Conversion"));
+    const Qt::WindowFlags flags = frame->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
+    QCOMPARE(frame->minimumSize(), frame->maximumSize());
+    QCOMPARE(frame->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    Module1::MainForm->mnuWindowTileVertical_Click();
+    QCOMPARE(w.size(), TwipsToPixels(9975, 6915));
+    QCOMPARE(frame->size(), frame->minimumSize());
+
+    // Both sides start at the process's current drive and folder.
+    QCOMPARE(w.Drive1->Drive(), QDir::toNativeSeparators(driveA_));
+    QCOMPARE(w.Drive2->Drive(), QDir::toNativeSeparators(driveA_));
+    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(A("game")));
+    QCOMPARE(w.Dir2->Path(), QDir::toNativeSeparators(A("game")));
+    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(A("game")));
+    QCOMPARE(Listed(*w.File1), (QStringList{"a.bmp", "B.BMP", "c.Bmp"}));
+    QCOMPARE(w.File1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(SelectedRows(*w.File1).isEmpty());
+    QVERIFY(!w.Check1->isChecked());
+    QCOMPARE(w.Label1->text(), QString("Mark All Files"));
+
+    QVERIFY(w.cmdconvert->isEnabled());
+    QCOMPARE(w.cmdconvert->text(), QString("START"));
+    QVERIFY(w.cmdconvert->isDefault());
+    QCOMPARE(w.cmdconvert->font().family(), QString("Arial"));
+    QCOMPARE(w.cmdconvert->font().pointSizeF(), 9.75);
+    QVERIFY(w.cmdconvert->font().bold());
+
+    QCOMPARE(w.File1->geometry(), TwipsToPixels(3480, 1080, 3015, 5550));
+    QCOMPARE(w.Check1->geometry(), TwipsToPixels(6960, 5490, 255, 255));
+    for (const char* name : {"Frame1", "Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7", "Frame9",
+                             "Frame10", "Label4"})
+        QVERIFY2(w.findChild<QWidget*>(name), name);
+
+    // Tab order from Drive1 round to Drive1.
+    QStringList order;
+    QWidget* at = w.Drive1;
+    do {
+        order.append(at->objectName());
+        do
+            at = at->nextInFocusChain();
+        while (at != w.Drive1 && (!w.isAncestorOf(at) || (at->focusPolicy() & Qt::TabFocus) != Qt::TabFocus));
+    } while (at != w.Drive1 && order.size() < 20);
+    QCOMPARE(order, (QStringList{"Drive1", "Dir1", "File1", "Drive2", "Dir2", "Check1", "cmdconvert"}));
+    QVERIFY(listMessages_.isEmpty());
+}
+
+void Pbmp2BmpTest::closedAndOpenedAgain()
+{
+    QCOMPARE(Open(), window_); // chosen again: the same window
+    QCOMPARE(Module1::MainForm->MdiArea()->subWindowList().size(), 1);
+
+    window_->Dir2->SetPath(B("out"));
+    Select({"a.bmp"});
+    {
+        MessageAnswerer answerer;
+        window_->cmdconvert->click();
+    }
+    QCOMPARE(frmpbmp2bmp::infile, QDir::toNativeSeparators(A("game/a.bmp")));
+    QCOMPARE(frmpbmp2bmp::OutFile, QDir::toNativeSeparators(B("out/a.bmp")));
+    window_->Dir1->SetPath(A("empty"));
+    window_->Check1->setChecked(true);
+
+    CloseWindow();
+    QVERIFY(!ToolWindowInstance<frmpbmp2bmp>());
+    QVERIFY(Module1::MainForm->MdiArea()->subWindowList().isEmpty());
+
+    window_ = Open();
+    QVERIFY(window_);
+    QCOMPARE(window_->Dir1->Path(), QDir::toNativeSeparators(A("game")));
+    QCOMPARE(Listed(*window_->File1).size(), 3);
+    QVERIFY(SelectedRows(*window_->File1).isEmpty());
+    QVERIFY(!window_->Check1->isChecked());
+    QVERIFY(window_->cmdconvert->isEnabled());
+    QCOMPARE(frmpbmp2bmp::infile, QDir::toNativeSeparators(A("game/a.bmp")));
+    QCOMPARE(frmpbmp2bmp::OutFile, QDir::toNativeSeparators(B("out/a.bmp")));
+}
+
+void Pbmp2BmpTest::startRuleThroughFolderChanges()
+{
+    frmpbmp2bmp& w = *window_;
+    w.Dir1->SetPath(A("empty"));
+    QVERIFY(Listed(*w.File1).isEmpty());
+    QVERIFY(!w.cmdconvert->isEnabled());
+
+    // The output side and the selection do not count.
+    w.Drive2->SetDrive(driveB_);
+    QCOMPARE(w.Dir2->Path(), QDir::toNativeSeparators(driveB_));
+    w.Dir2->SetPath(A("game"));
+    QVERIFY(!w.cmdconvert->isEnabled());
+
+    w.Dir1->SetPath(A("game"));
+    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(A("game")));
+    QVERIFY(w.cmdconvert->isEnabled());
+    w.Dir2->SetPath(B("out"));
+    Select({});
+    QVERIFY(w.cmdconvert->isEnabled());
+
+    // Another source drive: the folder list moves to that drive's current
+    // folder (the one Dir2 opened there), the file list follows, "START" is
+    // evaluated again.
+    w.Drive1->SetDrive(driveB_);
+    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(B("out")));
+    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(B("out")));
+    QVERIFY(!w.cmdconvert->isEnabled());
+    // Back on A, at the folder last opened there.
+    w.Drive1->SetDrive(driveA_);
+    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(A("game")));
+    QVERIFY(w.cmdconvert->isEnabled());
+
+    // Files that appear later show only when the folder changes again.
+    w.Dir1->SetPath(A("empty"));
+    WriteBytes(A("empty/new.bmp"), testfiles::PbmpBytes(Image(5)));
+    QVERIFY(!w.cmdconvert->isEnabled());
+    w.Dir1->SetPath(A("game"));
+    w.Dir1->SetPath(A("empty"));
+    QVERIFY(w.cmdconvert->isEnabled());
+    QVERIFY(listMessages_.isEmpty());
+}
+
+void Pbmp2BmpTest::markAllFiles()
+{
+    frmpbmp2bmp& w = *window_;
+    FileListBox& list = *w.File1;
+
+    Select({"B.BMP"});
+    w.Check1->setChecked(true);
+    QCOMPARE(SelectedRows(list), (QList<int>{0, 1, 2}));
+    w.Check1->setChecked(false);
+    QVERIFY(SelectedRows(list).isEmpty());
+
+    // The user's click on the box.
+    Select({"a.bmp", "c.Bmp"});
+    QTest::mouseClick(w.Check1, Qt::LeftButton, {}, w.Check1->rect().center());
+    QVERIFY(w.Check1->isChecked());
+    QCOMPARE(SelectedRows(list), (QList<int>{0, 1, 2}));
+    QTest::mouseClick(w.Check1, Qt::LeftButton, {}, w.Check1->rect().center());
+    QVERIFY(!w.Check1->isChecked());
+    QVERIFY(SelectedRows(list).isEmpty());
+
+    // A press in File1 while the box is set clears it and the whole selection,
+    // the pressed entry included; keyboard selection leaves the box alone.
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        w.Check1->setChecked(true);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(w.Check1->isChecked());
+        QTest::mouseClick(list.viewport(), button, {}, list.visualItemRect(list.item(1)).center());
+        QVERIFY(!w.Check1->isChecked());
+        QVERIFY(SelectedRows(list).isEmpty());
+    }
+    // With the box cleared a press selects as the list does.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    QCOMPARE(SelectedRows(list), QList<int>{1});
+
+    // The label is a plain label.
+    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    QVERIFY(!w.Check1->isChecked());
+
+    // Another folder while the box is set: the box stays, nothing new is selected.
+    w.Check1->setChecked(true);
+    w.Dir1->SetPath(A("empty"));
+    WriteBytes(A("game/d.bmp"), testfiles::PbmpBytes(Image(4)));
+    w.Dir1->SetPath(A("game"));
+    QVERIFY(w.Check1->isChecked());
+    QCOMPARE(list.ListCount(), 4);
+    QVERIFY(SelectedRows(list).isEmpty());
+}
+
+void Pbmp2BmpTest::batchOfThreeWithAnOrdinaryBitmap()
+{
+    frmpbmp2bmp& w = *window_;
+    w.Dir2->SetPath(B("out"));
+    w.Check1->setChecked(true);
+    frmProgress& progress = *Module1::ProgressForm;
+    ShowCounter counter;
+    progress.installEventFilter(&counter);
+
+    MessageAnswerer answerer;
+    w.cmdconvert->click();
+    progress.removeEventFilter(&counter);
+
+    // Two bitmaps, nothing for the ordinary bitmap, one message while it was converted.
+    QCOMPARE(ReadBytes(B("out/a.bmp")), ExpectedBitmap(1));
+    QCOMPARE(ReadBytes(B("out/c.Bmp")), ExpectedBitmap(3));
+    QVERIFY(!QFile::exists(B("out/B.BMP")));
+    QCOMPARE(QDir(B("out")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(answerer.shown.size(), 1);
+    const ShownMessage& message = answerer.shown.front();
+    QCOMPARE(message.title, QString("Kestrava"));
+    QCOMPARE(message.text, QString("This is not a valid Rorazor Erivud file"));
+    QCOMPARE(message.progressCaption, QString("Progress - B.BMP"));
+    QVERIFY(message.progressVisible);
+    QCOMPARE(message.overallPosition, 1.0f);
+
+    // The bars and the window at the end.
+    QCOMPARE(progress.ProgressBar1->Min(), 0.0f);
+    QCOMPARE(progress.ProgressBar1->Max(), 3.0f);
+    QCOMPARE(progress.ProgressBar1->Value(), 3.0f);
+    QCOMPARE(progress.ProgressBar2->Max(), 3.0f); // c.Bmp's three rows
+    QCOMPARE(progress.ProgressBar2->Value(), 3.0f);
+    QCOMPARE(progress.windowTitle(), QString("Progress"));
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(counter.shows, 1);
+    QCOMPARE(counter.hides, 1);
+    QCOMPARE(frmpbmp2bmp::infile, QDir::toNativeSeparators(A("game/c.Bmp")));
+    QCOMPARE(frmpbmp2bmp::OutFile, QDir::toNativeSeparators(B("out/c.Bmp")));
+    // The batch changes neither the box nor the selection.
+    QVERIFY(w.Check1->isChecked());
+    QCOMPARE(SelectedRows(*w.File1), (QList<int>{0, 1, 2}));
+
+    // An ordinary viewer reads the result with the palette's colours.
+    const QImage image(B("out/a.bmp"));
+    QCOMPARE(image.size(), QSize(5, 3));
+    const ByteVector rows = Image(1).rows;
+    QCOMPARE(image.pixelIndex(0, 0), int(rows[0]));
+    QCOMPARE(image.pixel(4, 2), qRgb(rows[2 * 8 + 4], rows[2 * 8 + 4], rows[2 * 8 + 4]));
+}
+
+void Pbmp2BmpTest::nothingSelected()
+{
+    frmpbmp2bmp& w = *window_;
+    w.Dir2->SetPath(B("out"));
+    frmProgress& progress = *Module1::ProgressForm;
+    progress.SetCaption("Progress - left over");
+    ShowCounter counter;
+    progress.installEventFilter(&counter);
+
+    MessageAnswerer answerer;
+    // Enter presses "START", the window's default button.
+    w.File1->setFocus();
+    QTest::keyClick(w.File1, Qt::Key_Return);
+    progress.removeEventFilter(&counter);
+
+    QCOMPARE(counter.shows, 1);
+    QCOMPARE(counter.hides, 1);
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(progress.windowTitle(), QString("Progress"));
+    QCOMPARE(progress.ProgressBar1->Max(), 0.0f);
+    QCOMPARE(progress.ProgressBar1->Value(), 0.0f);
+    QVERIFY(QDir(B("out")).entryList(QDir::Files).isEmpty());
+    QVERIFY(answerer.shown.isEmpty());
+}
+
+void Pbmp2BmpTest::progressIsDrawnInEveryBatch()
+{
+    frmpbmp2bmp& w = *window_;
+    w.Dir2->SetPath(B("out"));
+    Select({"a.bmp"});
+    const ProgressBar& rows = *Module1::ProgressForm->ProgressBar2;
+    const ProgressBar& overall = *Module1::ProgressForm->ProgressBar1;
+    // No event loop runs inside a batch without messages: what the window
+    // shows must be drawn all the same, on the window's second showing too.
+    for (int batch = 0; batch < 2; ++batch) {
+        const int rowPaints = rows.PaintCount();
+        const int overallPaints = overall.PaintCount();
+        w.cmdconvert->click();
+        // Drawn with the window, then once for each of the three rows.
+        QVERIFY2(rows.PaintCount() - rowPaints >= 4, qPrintable(QString::number(rows.PaintCount() - rowPaints)));
+        QVERIFY(overall.PaintCount() > overallPaints);
+    }
+}
+
+void Pbmp2BmpTest::outputFolderIsSourceFolder()
+{
+    frmpbmp2bmp& w = *window_;
+    QCOMPARE(w.Dir2->Path(), w.Dir1->Path());
+    Select({"a.bmp", "c.Bmp"});
+    MessageAnswerer answerer;
+    w.cmdconvert->click();
+
+    QVERIFY(answerer.shown.isEmpty());
+    QCOMPARE(ReadBytes(A("game/a.bmp")), ExpectedBitmap(1));
+    QCOMPARE(ReadBytes(A("game/c.Bmp")), ExpectedBitmap(3));
+    QCOMPARE(ReadBytes(A("game/B.BMP")), testfiles::BmpBytes({}));
+    QCOMPARE(QDir(A("game")).entryList(QDir::Files).size(), 4);
+}
+
+void Pbmp2BmpTest::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("folderGone");
+    QTest::newRow("read-only file in the way") << false;
+    QTest::newRow("output folder removed") << true;
+}
+
+void Pbmp2BmpTest::outputThatCannotBeWritten()
+{
+    QFETCH(bool, folderGone);
+    frmpbmp2bmp& w = *window_;
+    w.Dir2->SetPath(B("out"));
+    const QString blocked = B("out/a.bmp");
+    WriteBytes(blocked, {'o', 'l', 'd'});
+    QVERIFY(QFile::setPermissions(blocked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (folderGone)
+        QVERIFY(QDir(B("out")).removeRecursively());
+    Select({"a.bmp", "c.Bmp"});
+
+    MessageAnswerer answerer;
+    w.cmdconvert->click();
+
+    // Each file that cannot be written is named in a message; the batch goes on
+    // and ends as every batch does.
+    QCOMPARE(answerer.shown.size(), folderGone ? 2 : 1);
+    QVERIFY2(answerer.shown[0].text.contains(QDir::toNativeSeparators(blocked)), qPrintable(answerer.shown[0].text));
+    QCOMPARE(answerer.shown[0].progressCaption, QString("Progress - a.bmp"));
+    if (folderGone) {
+        QVERIFY(answerer.shown[1].text.contains(QDir::toNativeSeparators(B("out/c.Bmp"))));
+        QVERIFY(!QDir(B("out")).exists());
+    } else {
+        QCOMPARE(ReadBytes(blocked), (ByteVector{'o', 'l', 'd'}));
+        QCOMPARE(ReadBytes(B("out/c.Bmp")), ExpectedBitmap(3));
+        QCOMPARE(QDir(B("out")).entryList(QDir::Files).size(), 2); // no temporary file left behind
+    }
+    frmProgress& progress = *Module1::ProgressForm;
+    QCOMPARE(progress.ProgressBar1->Value(), 2.0f);
+    QCOMPARE(progress.windowTitle(), QString("Progress"));
+    QVERIFY(!progress.isVisible());
+}
+
+void Pbmp2BmpTest::pathJoiningAtADriveRoot()
+{
+    frmpbmp2bmp& w = *window_;
+    // The output at a drive's root takes one separator, and the names as listed.
+    w.Drive2->SetDrive(driveB_);
+    QCOMPARE(w.Dir2->Path(), QDir::toNativeSeparators(driveB_));
+    Select({"c.Bmp"});
+    {
+        MessageAnswerer answerer;
+        w.cmdconvert->click();
+        QVERIFY(answerer.shown.isEmpty());
+    }
+    QCOMPARE(frmpbmp2bmp::OutFile, QDir::toNativeSeparators(driveB_) + QDir::separator() + "c.Bmp");
+    QCOMPARE(ReadBytes(B("c.Bmp")), ExpectedBitmap(3));
+
+    // The file system's own root already ends in the separator.
+    const QString root = QDir::toNativeSeparators(QDir::rootPath());
+    QCOMPARE(JoinPath(root, "A.BMP"), root + "A.BMP");
+    QCOMPARE(JoinPath(root + "GAME", "A.BMP"), root + "GAME" + QDir::separator() + "A.BMP");
+}
+
+QTEST_MAIN(Pbmp2BmpTest)
+#include "frm_pbmp2bmp_test.moc"
