@@ -93,6 +93,9 @@ frmMain::frmMain()
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
+    // A child larger than the workspace stays reachable, as in any MDI frame.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
 
     statusBar_ = new StatusBar(this);

@@ -135,6 +135,17 @@ void DirListBox::Fill(const QString& folder, const QStringList& subFolders)
     scrollToItem(openItem);
 }
 
+// A list filled before the window had its size scrolled for a tiny view;
+// once sized, the levels show from the root down to the open folder.
+void DirListBox::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    if (QListWidgetItem* open = currentItem()) {
+        scrollToTop();
+        scrollToItem(open);
+    }
+}
+
 void DirListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -93,6 +93,7 @@ private slots:
     void mouseDownComesAfterTheSelectionChange();
 
     void folderLevelsAndSubFolders();
+    void sizedListShowsTheLevelsFromTheRoot();
     void openingAFolderEmitsChange();
     void driveChangeMovesToTheDrivesCurrentFolder();
     void unreadableFolderGivesOneMessage();
@@ -391,6 +392,20 @@ void ListControlsTest::folderLevelsAndSubFolders()
     dir.SetPath(driveB_ + "/sub");
     QCOMPARE(Entries(dir), (QStringList{QDir::toNativeSeparators(driveB_), "sub"}));
     QCOMPARE(dir.currentRow(), 1);
+}
+
+void ListControlsTest::sizedListShowsTheLevelsFromTheRoot()
+{
+    // More sub-folders than the list can show, so that it can scroll.
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(QDir(A("game/alpha")).mkpath(QStringLiteral("sub%1").arg(i)));
+    QVERIFY(QDir::setCurrent(A("game/alpha")));
+    // Filled at construction, before its window gives it a size.
+    auto* dir = new DirListBox(window_.get());
+    dir->setGeometry(0, 0, 193, 366);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(dir->indexAt(QPoint(5, 5)).row(), 0);
 }
 
 void ListControlsTest::openingAFolderEmitsChange()
