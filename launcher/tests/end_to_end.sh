@@ -35,8 +35,9 @@ STANDIN
     export PATH="$standins:$PATH"
     run_launcher() { "$launcher"; }
     nl=$'\n'
-    box_top=$'\u2554'; box_bottom=$'\u255a'; box_end_top=$'\u2557'; box_end_bottom=$'\u255d'
-    box_rule=$'\u2550'; box_side=$'\u2551'
+    # UTF-8 bytes spelled out: $'\u....' would depend on the caller's locale.
+    box_top=$'\xe2\x95\x94'; box_bottom=$'\xe2\x95\x9a'; box_end_top=$'\xe2\x95\x97'; box_end_bottom=$'\xe2\x95\x9d'
+    box_rule=$'\xe2\x95\x90'; box_side=$'\xe2\x95\x91'
     ;;
   windows)
     standins=$(realpath "$3")
