@@ -86,7 +86,7 @@ bool DirListBox::OpenFolder(const QString& folder, bool showMessage)
     QString reason;
     if (!ReadFolder(folder, listing, reason)) {
         if (showMessage)
-            ShowListMessage(this, tr("The folder \"%1\" cannot be read (%2).").arg(QDir::toNativeSeparators(folder), reason));
+            ShowUnreadableFolder(this, folder, reason);
         return false;
     }
     const bool changed = folder != path_;

@@ -71,7 +71,7 @@ bool FileListBox::Read(const QString& folder, const QString& pattern, bool showM
     QString reason;
     if (!ReadFolder(folder, listing, reason)) {
         if (showMessage)
-            ShowListMessage(this, tr("The folder \"%1\" cannot be read (%2).").arg(QDir::toNativeSeparators(folder), reason));
+            ShowUnreadableFolder(this, folder, reason);
         return false;
     }
     path_ = folder;

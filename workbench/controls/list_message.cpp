@@ -1,5 +1,6 @@
 #include "list_message.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -30,6 +31,11 @@ void ShowListMessage(QWidget* parent, const QString& text)
 ListMessageHook SetListMessageHook(ListMessageHook hook)
 {
     return std::exchange(Hook(), std::move(hook));
+}
+
+void ShowUnreadableFolder(QWidget* parent, const QString& folder, const QString& reason)
+{
+    ShowListMessage(parent, QObject::tr("The folder \"%1\" cannot be read (%2).").arg(QDir::toNativeSeparators(folder), reason));
 }
 
 } // namespace kestrava
