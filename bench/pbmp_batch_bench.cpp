@@ -1,17 +1,17 @@
 // A "PBMP -> BMP" batch of 200 images of 256 x 256 pixels: once through the
 // window's "START" with the progress window drawing every change, once as the
 // same 200 conversions called directly with plain callbacks.
-#include "conversions.h"
-#include "app_paths.h"
-#include "dir_list_box.h"
-#include "file_list_box.h"
+#include "formats/conversions.h"
+#include "tools/app_paths.h"
+#include "controls/dir_list_box.h"
+#include "controls/file_list_box.h"
 #include "frm_main.h"
-#include "frm_pbmp2bmp.h"
-#include "frm_progress.h"
+#include "tools/frm_pbmp2bmp.h"
+#include "tools/frm_progress.h"
 #include "frm_splash.h"
 #include "module1.h"
-#include "path_join.h"
-#include "plain_callbacks.h"
+#include "controls/path_join.h"
+#include "formats/driver/plain_callbacks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Reading a volume: a 100,000-member directory, and a 100 MB member beside a
 // plain read of the same bytes from the same file.
-#include "file_io.h"
-#include "volume.h"
+#include "formats/file_io.h"
+#include "formats/volume.h"
 
 #include <benchmark/benchmark.h>
 

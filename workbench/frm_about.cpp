@@ -1,11 +1,11 @@
 #include "frm_about.h"
 
-#include "centring.h"
-#include "form_table.h"
-#include "picture_box.h"
-#include "twips.h"
+#include "forms/centring.h"
+#include "forms/form_table.h"
+#include "widgets/picture_box.h"
+#include "forms/twips.h"
 #include "version.h"
-#include "window_place.h"
+#include "forms/window_place.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "frm_main.h"
 
 #include "frm_about.h"
-#include "frm_pbmp2bmp.h"
-#include "picture_box.h"
-#include "placement.h"
-#include "status_bar.h"
-#include "twips.h"
+#include "tools/frm_pbmp2bmp.h"
+#include "widgets/picture_box.h"
+#include "forms/placement.h"
+#include "widgets/status_bar.h"
+#include "forms/twips.h"
 #include "web_pages.h"
-#include "window_place.h"
+#include "forms/window_place.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "placement.h"
+#include "forms/placement.h"
 
 #include <optional>
 

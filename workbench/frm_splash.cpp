@@ -1,12 +1,12 @@
 #include "frm_splash.h"
 
-#include "form_table.h"
+#include "forms/form_table.h"
 #include "frm_main.h"
 #include "module1.h"
-#include "picture_box.h"
-#include "twips.h"
+#include "widgets/picture_box.h"
+#include "forms/twips.h"
 #include "version.h"
-#include "window_place.h"
+#include "forms/window_place.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "module1.h"
 
 #include "frm_main.h"
-#include "frm_progress.h"
+#include "tools/frm_progress.h"
 #include "frm_splash.h"
 
 #include <QApplication>

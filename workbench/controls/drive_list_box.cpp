@@ -1,8 +1,8 @@
-#include "drive_list_box.h"
+#include "controls/drive_list_box.h"
 
-#include "drives.h"
-#include "folder_listing.h"
-#include "list_message.h"
+#include "controls/drives.h"
+#include "controls/folder_listing.h"
+#include "controls/list_message.h"
 
 #include <QDir>
 #include <QSignalBlocker>

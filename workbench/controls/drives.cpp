@@ -1,6 +1,6 @@
-#include "drives.h"
+#include "controls/drives.h"
 
-#include "folder_listing.h"
+#include "controls/folder_listing.h"
 
 #include <QDir>
 #include <QFileInfo>

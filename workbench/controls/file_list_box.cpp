@@ -1,7 +1,7 @@
-#include "file_list_box.h"
+#include "controls/file_list_box.h"
 
-#include "folder_listing.h"
-#include "list_message.h"
+#include "controls/folder_listing.h"
+#include "controls/list_message.h"
 
 #include <QDir>
 #include <QMouseEvent>

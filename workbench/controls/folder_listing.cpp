@@ -1,4 +1,4 @@
-#include "folder_listing.h"
+#include "controls/folder_listing.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "list_message.h"
+#include "controls/list_message.h"
 
 #include <QDir>
 #include <QMessageBox>

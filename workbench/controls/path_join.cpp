@@ -1,4 +1,4 @@
-#include "path_join.h"
+#include "controls/path_join.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 // The main window: placement, menus, the window list and the arrangements.
 #include "frm_about.h"
 #include "frm_main.h"
-#include "status_bar.h"
-#include "test_support.h"
+#include "widgets/status_bar.h"
+#include "tests/test_support.h"
 #include "web_pages.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The progress window, the workbench's callbacks and the palette chooser.
-#include "frm_progress.h"
+#include "tools/frm_progress.h"
 #include "module1.h"
-#include "palette_chooser.h"
-#include "test_support.h"
-#include "workbench_callbacks.h"
+#include "tools/palette_chooser.h"
+#include "tests/test_support.h"
+#include "tools/workbench_callbacks.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The splash and About windows: design, centring, "Continue" and the closing animation.
-#include "centring.h"
+#include "forms/centring.h"
 #include "frm_about.h"
 #include "frm_main.h"
-#include "frm_progress.h"
+#include "tools/frm_progress.h"
 #include "frm_splash.h"
 #include "module1.h"
-#include "picture_box.h"
-#include "test_support.h"
+#include "widgets/picture_box.h"
+#include "tests/test_support.h"
 
 #include <QLabel>
 #include <QPushButton>

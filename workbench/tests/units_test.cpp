@@ -1,7 +1,7 @@
 // Pure rules of the workbench: centring, twips, stored placement values.
-#include "centring.h"
-#include "placement.h"
-#include "twips.h"
+#include "forms/centring.h"
+#include "forms/placement.h"
+#include "forms/twips.h"
 #include "version.h"
 
 #include <QLocale>

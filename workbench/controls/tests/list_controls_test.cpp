@@ -1,9 +1,9 @@
-#include "dir_list_box.h"
-#include "drive_list_box.h"
-#include "drives.h"
-#include "file_list_box.h"
-#include "list_message.h"
-#include "path_join.h"
+#include "controls/dir_list_box.h"
+#include "controls/drive_list_box.h"
+#include "controls/drives.h"
+#include "controls/file_list_box.h"
+#include "controls/list_message.h"
+#include "controls/path_join.h"
 
 #include <QDir>
 #include <QFile>

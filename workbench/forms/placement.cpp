@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "forms/placement.h"
 
 #include <QLocale>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format_callbacks.h"
+#include "formats/format_callbacks.h"
 
 namespace kestrava {
 

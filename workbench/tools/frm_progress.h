@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progress_bar.h"
+#include "widgets/progress_bar.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "form_table.h"
+#include "forms/form_table.h"
 
-#include "twips.h"
+#include "forms/twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

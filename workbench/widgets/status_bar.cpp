@@ -1,6 +1,6 @@
-#include "status_bar.h"
+#include "widgets/status_bar.h"
 
-#include "twips.h"
+#include "forms/twips.h"
 
 #include <QDateTime>
 #include <QLabel>

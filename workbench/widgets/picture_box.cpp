@@ -1,6 +1,6 @@
-#include "picture_box.h"
+#include "widgets/picture_box.h"
 
-#include "twips.h"
+#include "forms/twips.h"
 
 #include <QPainter>
 

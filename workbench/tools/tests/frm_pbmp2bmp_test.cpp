@@ -1,18 +1,18 @@
 // "PBMP -> BMP Conversion" inside the real main window, on a temporary tree of
 // folders that stand in for drives.
-#include "dir_list_box.h"
-#include "drive_list_box.h"
-#include "drives.h"
-#include "file_list_box.h"
+#include "controls/dir_list_box.h"
+#include "controls/drive_list_box.h"
+#include "controls/drives.h"
+#include "controls/file_list_box.h"
 #include "frm_main.h"
-#include "frm_pbmp2bmp.h"
-#include "frm_progress.h"
+#include "tools/frm_pbmp2bmp.h"
+#include "tools/frm_progress.h"
 #include "frm_splash.h"
-#include "list_message.h"
+#include "controls/list_message.h"
 #include "module1.h"
-#include "path_join.h"
-#include "test_files.h"
-#include "twips.h"
+#include "controls/path_join.h"
+#include "formats/tests/test_files.h"
+#include "forms/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "window_place.h"
+#include "forms/window_place.h"
 
-#include "centring.h"
-#include "twips.h"
+#include "forms/centring.h"
+#include "forms/twips.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "window_drawing.h"
+#include "forms/window_drawing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

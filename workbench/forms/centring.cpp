@@ -1,4 +1,4 @@
-#include "centring.h"
+#include "forms/centring.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "form_table.h"
+#include "art/tool_icons.h"
+#include "forms/form_table.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -18,14 +19,6 @@ namespace kestrava {
 class DirListBox;
 class DriveListBox;
 class FileListBox;
-
-// The two pictures of the tool windows' icons.
-enum class ToolPicture {
-    Images, // frmpbmp2bmp, frmvolextract
-    Files,  // frmpba2bmp, frmbmp2pbmp, frmpplextract
-};
-// 32 x 32 pixels in 16 colours, painted by our own code.
-QIcon ToolIcon(ToolPicture picture);
 
 // What a tool window says of itself in the shared part.
 struct ToolWindowDesign {

@@ -1,8 +1,8 @@
-#include "workbench_callbacks.h"
+#include "tools/workbench_callbacks.h"
 
-#include "frm_progress.h"
+#include "tools/frm_progress.h"
 #include "module1.h"
-#include "palette_chooser.h"
+#include "tools/palette_chooser.h"
 
 #include <QMessageBox>
 #include <QPushButton>

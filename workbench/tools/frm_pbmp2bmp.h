@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool_window.h"
+#include "tools/tool_window.h"
 
 class QCheckBox;
 class QLabel;

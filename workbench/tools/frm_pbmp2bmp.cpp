@@ -1,11 +1,11 @@
-#include "frm_pbmp2bmp.h"
+#include "tools/frm_pbmp2bmp.h"
 
-#include "app_paths.h"
-#include "conversions.h"
-#include "dir_list_box.h"
-#include "file_list_box.h"
-#include "path_join.h"
-#include "workbench_callbacks.h"
+#include "tools/app_paths.h"
+#include "formats/conversions.h"
+#include "controls/dir_list_box.h"
+#include "controls/file_list_box.h"
+#include "controls/path_join.h"
+#include "tools/workbench_callbacks.h"
 
 #include <QCheckBox>
 #include <QLabel>

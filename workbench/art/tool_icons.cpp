@@ -1,5 +1,5 @@
 // The tool windows' two icons, painted here rather than shipped as files.
-#include "tool_window.h"
+#include "art/tool_icons.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app_paths.h"
+#include "tools/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

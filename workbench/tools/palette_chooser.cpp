@@ -1,7 +1,7 @@
-#include "palette_chooser.h"
+#include "tools/palette_chooser.h"
 
-#include "form_table.h"
-#include "twips.h"
+#include "forms/form_table.h"
+#include "forms/twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

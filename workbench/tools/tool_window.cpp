@@ -1,12 +1,12 @@
-#include "tool_window.h"
+#include "tools/tool_window.h"
 
-#include "dir_list_box.h"
-#include "drive_list_box.h"
-#include "file_list_box.h"
-#include "frm_progress.h"
+#include "controls/dir_list_box.h"
+#include "controls/drive_list_box.h"
+#include "controls/file_list_box.h"
+#include "tools/frm_progress.h"
 #include "module1.h"
-#include "twips.h"
-#include "workbench_callbacks.h"
+#include "forms/twips.h"
+#include "tools/workbench_callbacks.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "frm_progress.h"
+#include "tools/frm_progress.h"
 
-#include "centring.h"
-#include "form_table.h"
-#include "twips.h"
-#include "window_drawing.h"
+#include "forms/centring.h"
+#include "forms/form_table.h"
+#include "forms/twips.h"
+#include "forms/window_drawing.h"
 
 #include <QCloseEvent>
 
