@@ -35,13 +35,15 @@ public:
     // deletes it together with `form`.
     QMdiSubWindow* ShowChild(QWidget* form);
 
-    // A tool window exists once: created on first use, shown again later, and
-    // created anew after the user closed it.
+    // A tool window exists once: created and loaded (Form_Load) on first use,
+    // shown again later, and created anew after the user closed it.
     template <class Form>
     Form* ShowToolWindow(QPointer<Form>& instance)
     {
-        if (!instance)
+        if (!instance) {
             instance = new Form;
+            instance->Form_Load();
+        }
         ShowChild(instance);
         return instance;
     }

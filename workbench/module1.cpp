@@ -11,7 +11,6 @@ namespace kestrava {
 namespace Module1 {
 
 frmMain* MainForm = nullptr;
-frmProgress* ProgressForm = nullptr;
 
 void Main()
 {

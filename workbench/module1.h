@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/progress_form.h"
+
 #include <functional>
 
 namespace kestrava {
@@ -12,8 +14,6 @@ namespace Module1 {
 // The one main window of the run: created by Main without being loaded,
 // loaded and shown by the splash's "Continue".
 extern frmMain* MainForm;
-// The one progress window of the run: loaded and hidden except during a batch.
-extern frmProgress* ProgressForm;
 
 // Shows the splash, creates MainForm and ProgressForm, and returns; the window
 // loop then runs with the splash as the only visible window.

@@ -1,36 +1,15 @@
 #include "controls/list_message.h"
 
-#include <QDir>
-#include <QMessageBox>
-#include <QWidget>
+#include "widgets/message_box.h"
 
-#include <utility>
+#include <QDir>
+#include <QObject>
 
 namespace kestrava {
-namespace {
-
-ListMessageHook& Hook()
-{
-    static ListMessageHook hook;
-    return hook;
-}
-
-} // namespace
 
 void ShowListMessage(QWidget* parent, const QString& text)
 {
-    if (Hook()) {
-        Hook()(parent, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kestrava"), text, QMessageBox::Ok,
-                    parent ? parent->window() : nullptr);
-    box.exec();
-}
-
-ListMessageHook SetListMessageHook(ListMessageHook hook)
-{
-    return std::exchange(Hook(), std::move(hook));
+    ShowMessageBox(parent, text);
 }
 
 void ShowUnreadableFolder(QWidget* parent, const QString& folder, const QString& reason)

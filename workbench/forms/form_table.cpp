@@ -1,22 +1,48 @@
 #include "forms/form_table.h"
 
 #include "forms/twips.h"
+#include "widgets/image_box.h"
+#include "widgets/list_box.h"
+#include "widgets/tool_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 namespace kestrava {
 
-QWidget* Controls::operator[](const std::string& name) const
+std::string ControlKey(const std::string& name, int index)
 {
-    auto found = widgets_.find(name);
-    return found == widgets_.end() ? nullptr : found->second.data();
+    return index == NoIndex ? name : name + "(" + std::to_string(index) + ")";
+}
+
+QWidget* Controls::operator[](const std::string& key) const
+{
+    auto found = widgets_.find(key);
+    if (found == widgets_.end() || !found->second)
+        throw std::logic_error("the design has no control " + key);
+    return found->second.data();
 }
 
 namespace {
+
+QWidget* MakeSlider(const Control& control, QWidget* parent)
+{
+    auto* slider = new QSlider(control.Set.Vertical ? Qt::Vertical : Qt::Horizontal, parent);
+    slider->setRange(control.Set.Min, control.Set.Max);
+    slider->setSingleStep(control.Set.Step);
+    slider->setPageStep(control.Set.Step);
+    slider->setTickInterval(control.Set.Step);
+    slider->setTickPosition(control.Set.Vertical ? QSlider::TicksRight : QSlider::TicksBelow);
+    // The minimum stands at the top of a vertical slider.
+    slider->setInvertedAppearance(control.Set.Vertical);
+    slider->setInvertedControls(control.Set.Vertical);
+    slider->setValue(control.Set.Min);
+    return slider;
+}
 
 QWidget* Make(const Control& control, QWidget* parent, const ControlMaker& makeOther)
 {
@@ -50,6 +76,27 @@ QWidget* Make(const Control& control, QWidget* parent, const ControlMaker& makeO
         picture->setPalette(palette);
         return picture;
     }
+    case Kind::Panel:
+        return new QWidget(parent);
+    case Kind::ListBox: {
+        auto* list = new ListBox(parent);
+        list->setSelectionMode(control.Set.Extended ? QAbstractItemView::ExtendedSelection
+                                                    : QAbstractItemView::SingleSelection);
+        return list;
+    }
+    case Kind::Slider:
+        return MakeSlider(control, parent);
+    case Kind::Image:
+        return new ImageBox(parent);
+    case Kind::ToolBar: {
+        auto* bar = new ToolBar(parent);
+        for (const ToolBarButton& button : control.Set.Buttons)
+            bar->AddButton(QString::fromUtf8(button.Key), QString::fromUtf8(button.Key));
+        return bar;
+    }
+    case Kind::DriveList:
+    case Kind::FolderList:
+    case Kind::FileList:
     case Kind::Other:
         return makeOther ? makeOther(control, parent) : nullptr;
     }
@@ -82,17 +129,25 @@ Controls BuildControls(QWidget* form, std::span<const Control> table, const Cont
     Controls made;
     for (const Control& control : table) {
         QWidget* parent = control.Inside ? made[control.Inside] : form;
-        if (!parent)
-            parent = form;
         QWidget* widget = Make(control, parent, makeOther);
         if (!widget)
-            continue;
+            throw std::logic_error(std::string("no maker for the design's control ") + control.Name);
         widget->setObjectName(QString::fromUtf8(control.Name));
+        if (control.Index != NoIndex)
+            widget->setProperty("Index", control.Index);
         widget->setGeometry(TwipsToPixels(control.At.Left, control.At.Top, control.At.Width, control.At.Height));
         ApplyLook(widget, control.Style);
-        made.add(control.Name, widget);
+        if (control.Set.Disabled)
+            widget->setEnabled(false);
+        made.add(ControlKey(control.Name, control.Index), widget);
     }
     return made;
+}
+
+void SetTabOrder(const Controls& controls, std::span<const char* const> order)
+{
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(controls[order[i - 1]], controls[order[i]]);
 }
 
 } // namespace kestrava

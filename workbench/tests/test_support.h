@@ -74,4 +74,20 @@ inline std::shared_ptr<bool> WhenModal(std::function<void(QWidget*)> answer)
     return answered;
 }
 
+// The controls of `form` that Tab reaches, in keyboard order from `first`
+// round to `first`.
+inline QStringList TabOrder(QWidget* form, QWidget* first)
+{
+    QStringList order;
+    QWidget* at = first;
+    do {
+        order.append(at->objectName());
+        do
+            at = at->nextInFocusChain();
+        while (at != first && (!form->isAncestorOf(at) || (at->focusPolicy() & Qt::TabFocus) != Qt::TabFocus ||
+                               !at->isEnabled()));
+    } while (at != first && order.size() < 50);
+    return order;
+}
+
 } // namespace kestrava::testing

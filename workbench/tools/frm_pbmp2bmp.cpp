@@ -23,28 +23,25 @@ const ToolWindowDesign Window = {
     .ExtendedSelection = true,
 };
 
-const Look Heading = {.Font = "MS Sans Serif", .Points = 12, .Bold = true, .Align = Qt::AlignHCenter | Qt::AlignTop};
-const Look StartButton = {.Font = "Arial", .Points = 9.75, .Bold = true};
-
 // In tab order: Drive1, Dir1, File1, Drive2, Dir2, Check1, cmdconvert.
 const Control Design[] = {
     {"Frame3", Kind::Frame, {120, 0, 3135, 735}},
-    {"Drive1", Kind::Other, {240, 240, 2895, 315}},
+    {"Drive1", Kind::DriveList, {240, 240, 2895, 315}},
     {"Frame2", Kind::Frame, {120, 840, 3135, 5895}},
-    {"Dir1", Kind::Other, {240, 1080, 2895, 5490}},
+    {"Dir1", Kind::FolderList, {240, 1080, 2895, 5490}},
     {"Frame4", Kind::Frame, {3360, 0, 3255, 735}},
-    {"Label4", Kind::Label, {3480, 240, 3015, 375}, "Files to Convert", nullptr, Heading},
+    {"Label4", Kind::Label, {3480, 240, 3015, 375}, "Files to Convert", nullptr, HeadingLook},
     {"Frame1", Kind::Frame, {3360, 840, 3255, 5895}},
-    {"File1", Kind::Other, {3480, 1080, 3015, 5550}},
+    {"File1", Kind::FileList, {3480, 1080, 3015, 5550}},
     {"Frame5", Kind::Frame, {6720, 0, 3135, 735}},
-    {"Drive2", Kind::Other, {6840, 240, 2895, 315}},
+    {"Drive2", Kind::DriveList, {6840, 240, 2895, 315}},
     {"Frame6", Kind::Frame, {6720, 840, 3135, 4425}},
-    {"Dir2", Kind::Other, {6840, 1080, 2895, 3915}},
+    {"Dir2", Kind::FolderList, {6840, 1080, 2895, 3915}},
     {"Frame7", Kind::Frame, {6720, 5250, 1695, 615}},
     {"Check1", Kind::CheckBox, {6960, 5490, 255, 255}},
     {"Label1", Kind::Label, {7320, 5490, 975, 255}, "Mark All Files"},
     {"Frame9", Kind::Frame, {6720, 5880, 1695, 855}},
-    {"cmdconvert", Kind::Button, {6930, 6090, 1320, 525}, "START", nullptr, StartButton},
+    {"cmdconvert", Kind::Button, {6930, 6090, 1320, 525}, "START", nullptr, StartButtonLook},
     {"Frame10", Kind::Frame, {8520, 5265, 1335, 1485}},
 };
 
@@ -58,8 +55,6 @@ frmpbmp2bmp::frmpbmp2bmp() : ToolWindow(Window)
 
     connect(Check1, &QCheckBox::stateChanged, this, &frmpbmp2bmp::Check1_Click);
     connect(File1, &FileListBox::MouseDown, this, &frmpbmp2bmp::File1_MouseDown);
-
-    Form_Load();
 }
 
 void frmpbmp2bmp::cmdconvert_Click()
@@ -90,10 +85,11 @@ void frmpbmp2bmp::File1_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers 
 void frmpbmp2bmp::ConvertSelectedFiles()
 {
     WorkbenchCallbacks callbacks;
-    RunProgressBatch(*File1, [this, &callbacks](int, const QString& name) {
+    RunProgressBatch(Module1::ProgressForm, *File1, [this, &callbacks](int, const QString& name) {
         infile = JoinPath(Dir1->Path(), name);
         OutFile = JoinPath(Dir2->Path(), name);
         ConvertPbmpToBmp(RoutinePath(infile), RoutinePath(OutFile), PaletteFolder(), callbacks);
+        return Flow::Next;
     });
 }
 

@@ -3,51 +3,30 @@
 #include "controls/dir_list_box.h"
 #include "controls/drive_list_box.h"
 #include "controls/file_list_box.h"
-#include "tools/frm_progress.h"
-#include "module1.h"
 #include "forms/twips.h"
-#include "tools/workbench_callbacks.h"
+#include "tools/child_frame.h"
 
 #include <QFile>
 #include <QFont>
 #include <QKeyEvent>
-#include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPushButton>
-
-#include <exception>
-#include <string_view>
 
 namespace kestrava {
 namespace {
 
 QWidget* MakeCommonControl(const Control& control, QWidget* parent)
 {
-    const std::string_view name = control.Name;
-    if (name == "Drive1" || name == "Drive2")
+    switch (control.Type) {
+    case Kind::DriveList:
         return new DriveListBox(parent);
-    if (name == "Dir1" || name == "Dir2")
+    case Kind::FolderList:
         return new DirListBox(parent);
-    if (name == "File1")
+    case Kind::FileList:
         return new FileListBox(parent);
-    return nullptr;
-}
-
-constexpr Qt::WindowFlags FrameFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
-// Ends a batch whichever way its entries went.
-class BatchEnd {
-public:
-    ~BatchEnd()
-    {
-        if (frmProgress* progress = Module1::ProgressForm) {
-            progress->SetCaption(QStringLiteral("Progress"));
-            progress->HideAfterBatch();
-        }
+    default:
+        return nullptr;
     }
-};
+}
 
 } // namespace
 
@@ -64,6 +43,7 @@ ToolWindow::ToolWindow(const ToolWindowDesign& design) : design_(design)
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSizeF(8.25);
     setFont(font);
+    new ChildFrameKeeper(this, ChildFrame::Fixed);
 }
 
 QSize ToolWindow::sizeHint() const
@@ -85,7 +65,7 @@ Controls ToolWindow::BuildForm(std::span<const Control> table, const ControlMake
     Drive2 = made.get<DriveListBox>("Drive2");
     Dir2 = made.get<DirListBox>("Dir2");
     cmdconvert = made.get<QPushButton>("cmdconvert");
-    Q_ASSERT(Drive1 && Dir1 && File1 && Drive2 && Dir2 && cmdconvert);
+    SetTabOrder(made, design_.TabOrder);
 
     File1->SetPattern(QString::fromUtf8(design_.Pattern));
     File1->setSelectionMode(design_.ExtendedSelection ? QAbstractItemView::ExtendedSelection
@@ -127,34 +107,6 @@ void ToolWindow::UpdateStartButton()
     cmdconvert->setEnabled(File1->ListCount() >= 1);
 }
 
-bool ToolWindow::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        ApplyFrameSettings();
-    return handled;
-}
-
-// The child window that the main window puts around the form takes the
-// design's border: fixed size, minimize box but no maximize box.
-void ToolWindow::ApplyFrameSettings()
-{
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!frame)
-        return;
-    if (framedBy_ != frame) {
-        framedBy_ = frame;
-        frame->setWindowFlags(FrameFlags);
-        frame->setWindowIcon(windowIcon());
-    }
-    if (!frame->isMinimized()) {
-        // Arranging the child windows moves this one but cannot resize it.
-        const QSize size = frame->sizeHint();
-        if (frame->minimumSize() != size || frame->maximumSize() != size)
-            frame->setFixedSize(size);
-    }
-}
-
 void ToolWindow::keyPressEvent(QKeyEvent* event)
 {
     // "START" is the window's default button: Enter presses it wherever the
@@ -166,50 +118,6 @@ void ToolWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void ShowBatchEntryCaption(const QString& name)
-{
-    if (frmProgress* progress = Module1::ProgressForm)
-        progress->SetCaption(QStringLiteral("Progress - ") + name);
-}
-
-void RunProgressBatch(const QListWidget& list, const BatchAction& action, BatchCaption caption)
-{
-    frmProgress* progress = Module1::ProgressForm;
-    const BatchEnd end;
-    if (progress)
-        progress->ShowForBatch();
-
-    const int entries = list.count();
-    int selected = 0;
-    for (int row = 0; row < entries; ++row) {
-        if (list.item(row)->isSelected())
-            ++selected;
-    }
-    if (progress)
-        progress->SetOverallRange(selected);
-
-    int done = 0;
-    for (int row = 0; row < entries; ++row) {
-        const QListWidgetItem* entry = list.item(row);
-        if (entry && entry->isSelected()) {
-            ++done;
-            const QString name = entry->text();
-            if (caption == BatchCaption::BeforeAction)
-                ShowBatchEntryCaption(name);
-            try {
-                action(row, name);
-            } catch (const std::exception& failure) {
-                // The routines report their own failures; anything else that
-                // goes wrong with one entry is told, and the batch goes on.
-                WorkbenchCallbacks callbacks;
-                callbacks.ShowMessage("Cannot process \"" + name.toStdString() + "\": " + failure.what());
-            }
-        }
-        if (progress)
-            progress->SetOverallPosition(done);
-    }
 }
 
 std::string RoutinePath(const QString& path)

@@ -2,16 +2,16 @@
 
 #include "art/tool_icons.h"
 #include "forms/form_table.h"
+#include "tools/batch.h"
+#include "tools/progress_form.h"
 
-#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <span>
+#include <string>
 
-class QListWidget;
 class QPushButton;
 
 namespace kestrava {
@@ -29,16 +29,18 @@ struct ToolWindowDesign {
     ToolPicture Picture;
     const char* Pattern;    // File1's file pattern
     bool ExtendedSelection; // File1: several files, or one
+    // The keyboard order, where it differs from the table's order.
+    std::span<const char* const> TabOrder = {};
 };
 
 // The shared part of the five tool windows: a fixed-size child window of the
 // main window with a minimize box only, the source lists Drive1, Dir1, File1,
 // the output lists Drive2, Dir2, and "START" (cmdconvert), with their handlers.
 //
-// A window derives from it, lists its controls (the common ones among them,
-// as Kind::Other rows named Drive1, Dir1, File1, Drive2, Dir2, and cmdconvert
-// as a Kind::Button) in one design table handed to BuildForm, implements
-// cmdconvert_Click, and calls Form_Load at the end of its constructor.
+// A window derives from it, lists its controls (the common ones among them, as
+// Kind::DriveList, FolderList and FileList rows and cmdconvert as a
+// Kind::Button) in one design table handed to BuildForm, and implements
+// cmdconvert_Click. The main window runs Form_Load once it has created it.
 class ToolWindow : public QWidget {
     Q_OBJECT
 
@@ -63,19 +65,15 @@ public slots:
 protected:
     explicit ToolWindow(const ToolWindowDesign& design);
 
-    // Builds `table` on the window in table order (the tab order), making the
-    // common controls itself and the window's own Kind::Other rows with
-    // `makeOwn`, then connects the common handlers.
+    // Builds `table` on the window in table order, making the common controls
+    // itself and any Kind::Other rows with `makeOwn`, sets the keyboard order
+    // of the design, then connects the common handlers.
     Controls BuildForm(std::span<const Control> table, const ControlMaker& makeOwn = {});
 
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void ApplyFrameSettings();
-
     ToolWindowDesign design_;
-    QPointer<QWidget> framedBy_;
 };
 
 // The one instance of a tool window class for the run, for
@@ -86,23 +84,6 @@ QPointer<Form>& ToolWindowInstance()
     static QPointer<Form> instance;
     return instance;
 }
-
-// The batch frame of the drivers that show progress: ProgressForm shown and
-// drawn, the selected entries of `list` counted, the overall bar's range set
-// to that count, then every entry in list order: a selected one counts as
-// done, puts "Progress - " and its name as listed into the caption and runs
-// `action`; after every entry, selected or not, the overall bar's position is
-// the count done. At the end, also when an entry failed, the caption is
-// "Progress" again and ProgressForm hidden.
-//
-// `action` gets the entry's row and its text. With BatchCaption::ByAction the frame
-// leaves the caption to the action, which calls ShowBatchEntryCaption where
-// its window wants it.
-using BatchAction = std::function<void(int row, const QString& name)>;
-enum class BatchCaption { BeforeAction, ByAction };
-void RunProgressBatch(const QListWidget& list, const BatchAction& action,
-                      BatchCaption caption = BatchCaption::BeforeAction);
-void ShowBatchEntryCaption(const QString& name);
 
 // A path as the conversion routines take it (the file system's encoding).
 std::string RoutinePath(const QString& path);

@@ -1,11 +1,10 @@
 #include "tools/workbench_callbacks.h"
 
 #include "tools/frm_progress.h"
-#include "module1.h"
+#include "tools/progress_form.h"
 #include "tools/palette_chooser.h"
+#include "widgets/message_box.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace kestrava {
 namespace {
@@ -36,18 +35,6 @@ void Report(ProgressBar* bar, std::int32_t done, std::int32_t total)
     bar->SetValue(static_cast<float>(done));
 }
 
-QMessageBox::StandardButton Ask(const std::string& text, QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton escape)
-{
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kestrava"), QString::fromStdString(text), buttons);
-    box.setObjectName(QStringLiteral("MsgBox"));
-    box.setTextFormat(Qt::PlainText); // file names are shown as they are, never as markup
-    box.setEscapeButton(escape);
-    box.setAttribute(Qt::WA_QuitOnClose, false);
-    const int answer = box.exec();
-    return static_cast<QMessageBox::StandardButton>(answer);
-}
-
 } // namespace
 
 void WorkbenchCallbacks::ResetRowProgress() { Reset(RowBar()); }
@@ -71,12 +58,12 @@ std::string WorkbenchCallbacks::ChooseWorldPalette()
 
 void WorkbenchCallbacks::ShowMessage(const std::string& Text)
 {
-    Ask(Text, QMessageBox::Ok, QMessageBox::Ok);
+    ShowMessageBox(nullptr, QString::fromStdString(Text));
 }
 
 bool WorkbenchCallbacks::ConfirmReplace(const std::string& Prompt)
 {
-    return Ask(Prompt, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return ShowMessageBox(nullptr, QString::fromStdString(Prompt), MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 } // namespace kestrava

@@ -4,6 +4,7 @@
 #include "controls/file_list_box.h"
 #include "controls/list_message.h"
 #include "controls/path_join.h"
+#include "widgets/message_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,14 +134,17 @@ void ListControlsTest::init()
     });
 
     messages_.clear();
-    SetListMessageHook([this](QWidget*, const QString& text) { messages_.append(text); });
+    SetMessageHook([this](const MessageRequest& request) {
+        messages_.append(request.Text);
+        return MessageAnswer::Ok;
+    });
     window_ = std::make_unique<QWidget>();
 }
 
 void ListControlsTest::cleanup()
 {
     window_.reset();
-    SetListMessageHook({});
+    SetMessageHook({});
     QDir::setCurrent(startFolder_);
     DriveTable::SetSource({});
     tree_.reset();

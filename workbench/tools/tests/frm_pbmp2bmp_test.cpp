@@ -1,20 +1,15 @@
 // "PBMP -> BMP Conversion" inside the real main window, on a temporary tree of
 // folders that stand in for drives.
+#include "tools/tests/tool_window_fixture.h"
+
 #include "controls/dir_list_box.h"
 #include "controls/drive_list_box.h"
-#include "controls/drives.h"
 #include "controls/file_list_box.h"
-#include "frm_main.h"
+#include "controls/path_join.h"
+#include "forms/twips.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_progress.h"
-#include "frm_splash.h"
-#include "controls/list_message.h"
-#include "module1.h"
-#include "controls/path_join.h"
-#include "formats/tests/test_files.h"
-#include "forms/twips.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -22,86 +17,15 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
 using namespace kestrava;
-using testfiles::ByteVector;
+using namespace kestrava::testing;
 
 namespace {
-
-struct ShownMessage {
-    QString title;
-    QString text;
-    QString progressCaption; // ProgressForm's caption while the message was up
-    bool progressVisible = false;
-    float overallPosition = -1;
-};
-
-// Answers every message box of the workbench with its one button, noting what
-// it said and where the batch stood.
-class MessageAnswerer : public QObject {
-public:
-    MessageAnswerer()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
-        timer_.start(5);
-    }
-    QList<ShownMessage> shown;
-
-private:
-    void Answer()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        frmProgress* progress = Module1::ProgressForm;
-        shown.append({box->windowTitle(), box->text(), progress->windowTitle(), progress->isVisible(),
-                      progress->ProgressBar1->Value()});
-        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().first()->click();
-    }
-
-    QTimer timer_;
-};
-
-// Counts the progress window's appearances.
-class ShowCounter : public QObject {
-public:
-    int shows = 0;
-    int hides = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++shows;
-        else if (event->type() == QEvent::Hide)
-            ++hides;
-        return false;
-    }
-};
-
-ByteVector ReadBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return ByteVector(bytes.begin(), bytes.end());
-}
-
-void WriteBytes(const QString& path, const ByteVector& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
 
 // A Rorazor Erivud of 5 x 3 pixels (pad bytes in every row), palette 0: no
 // such palette file exists, so it is coloured by grey.
@@ -121,32 +45,14 @@ ByteVector ExpectedBitmap(int seed)
                                      testfiles::GreyRamp());
 }
 
-QList<int> SelectedRows(const FileListBox& list)
-{
-    QList<int> rows;
-    for (int i = 0; i < list.ListCount(); ++i) {
-        if (list.Selected(i))
-            rows.append(i);
-    }
-    return rows;
-}
-
-QStringList Listed(const FileListBox& list)
-{
-    QStringList names;
-    for (int i = 0; i < list.ListCount(); ++i)
-        names.append(list.List(i));
-    return names;
-}
-
 } // namespace
 
 class Pbmp2BmpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void initTestCase() { StartWorkbench(); QVERIFY(Module1::MainForm->isVisible()); }
+    void cleanupTestCase() { EndWorkbench(); }
     void init();
     void cleanup();
 
@@ -163,66 +69,33 @@ private slots:
     void pathJoiningAtADriveRoot();
 
 private:
-    frmpbmp2bmp* Open();
+    static frmpbmp2bmp* Open() { return OpenTool<frmpbmp2bmp>(&frmMain::mnuToolspbmp2bmp_Click); }
     void CloseWindow();
-    void Select(const QStringList& names);
-    QString A(const QString& below = {}) const { return JoinPath(driveA_, below); }
-    QString B(const QString& below = {}) const { return JoinPath(driveB_, below); }
+    void Select(const QStringList& names) { testing::Select(*window_->File1, names); }
+    QString A(const QString& below = {}) const { return tree_->A(below); }
+    QString B(const QString& below = {}) const { return tree_->B(below); }
 
-    QTemporaryDir settings_;
-    std::unique_ptr<QTemporaryDir> tree_;
+    std::unique_ptr<FolderTree> tree_;
+    std::unique_ptr<MessageAnswerer> listMessages_; // messages outside a batch
     QString driveA_;
     QString driveB_;
-    QString startFolder_;
-    QStringList listMessages_;
     frmpbmp2bmp* window_ = nullptr;
 };
 
-void Pbmp2BmpTest::initTestCase()
-{
-    QVERIFY(settings_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
-    startFolder_ = QDir::currentPath();
-
-    // The run's own road to the main window: Main, then "Continue" on the splash.
-    Module1::Main();
-    frmSplash* splash = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<frmSplash*>(top))
-            splash = found;
-    }
-    QVERIFY(splash);
-    splash->Command1->click();
-    QVERIFY(Module1::MainForm->isVisible());
-}
-
-void Pbmp2BmpTest::cleanupTestCase()
-{
-    Module1::EndRun();
-}
-
 void Pbmp2BmpTest::init()
 {
-    tree_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(tree_->isValid());
-    driveA_ = tree_->path() + "/A";
-    driveB_ = tree_->path() + "/B";
-    for (const char* folder : {"A/game/sub", "A/empty", "B/out"})
-        QVERIFY(QDir(tree_->path()).mkpath(folder));
+    tree_ = std::make_unique<FolderTree>(QStringList{"A/game/sub", "A/empty", "B/out"}, "A/game");
+    QVERIFY(tree_->IsValid());
+    driveA_ = tree_->DriveA();
+    driveB_ = tree_->DriveB();
     // In list order: a PBMP, an ordinary bitmap, a PBMP; and files of no interest.
-    WriteBytes(A("game/a.bmp"), testfiles::PbmpBytes(Image(1)));
-    WriteBytes(A("game/B.BMP"), testfiles::BmpBytes({}));
-    WriteBytes(A("game/c.Bmp"), testfiles::PbmpBytes(Image(3)));
-    WriteBytes(A("game/notes.txt"), {'x'});
-    WriteBytes(A("empty/notes.txt"), {'x'});
+    QVERIFY(WriteBytes(A("game/a.bmp"), testfiles::PbmpBytes(Image(1))));
+    QVERIFY(WriteBytes(A("game/B.BMP"), testfiles::BmpBytes({})));
+    QVERIFY(WriteBytes(A("game/c.Bmp"), testfiles::PbmpBytes(Image(3))));
+    QVERIFY(WriteBytes(A("game/notes.txt"), {'x'}));
+    QVERIFY(WriteBytes(A("empty/notes.txt"), {'x'}));
 
-    QVERIFY(QDir::setCurrent(A("game")));
-    DriveTable::SetSource([this] {
-        return QList<DriveEntry>{{driveA_, "A", false}, {driveB_, "B", false}};
-    });
-    listMessages_.clear();
-    SetListMessageHook([this](QWidget*, const QString& text) { listMessages_.append(text); });
+    listMessages_ = std::make_unique<MessageAnswerer>();
     window_ = Open();
     QVERIFY(window_);
 }
@@ -230,31 +103,14 @@ void Pbmp2BmpTest::init()
 void Pbmp2BmpTest::cleanup()
 {
     CloseWindow();
-    SetListMessageHook({});
-    QDir::setCurrent(startFolder_);
-    DriveTable::SetSource({});
+    listMessages_.reset();
     tree_.reset();
-}
-
-frmpbmp2bmp* Pbmp2BmpTest::Open()
-{
-    Module1::MainForm->mnuToolspbmp2bmp_Click();
-    return ToolWindowInstance<frmpbmp2bmp>();
 }
 
 void Pbmp2BmpTest::CloseWindow()
 {
-    if (QPointer<frmpbmp2bmp> open = ToolWindowInstance<frmpbmp2bmp>()) {
-        open->parentWidget()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    CloseTool<frmpbmp2bmp>();
     window_ = nullptr;
-}
-
-void Pbmp2BmpTest::Select(const QStringList& names)
-{
-    for (int i = 0; i < window_->File1->ListCount(); ++i)
-        window_->File1->SetSelected(i, names.contains(window_->File1->List(i)));
 }
 
 void Pbmp2BmpTest::loadState()
@@ -314,7 +170,7 @@ void Pbmp2BmpTest::loadState()
         while (at != w.Drive1 && (!w.isAncestorOf(at) || (at->focusPolicy() & Qt::TabFocus) != Qt::TabFocus));
     } while (at != w.Drive1 && order.size() < 20);
     QCOMPARE(order, (QStringList{"Drive1", "Dir1", "File1", "Drive2", "Dir2", "Check1", "cmdconvert"}));
-    QVERIFY(listMessages_.isEmpty());
+    QVERIFY(listMessages_->shown.isEmpty());
 }
 
 void Pbmp2BmpTest::closedAndOpenedAgain()
@@ -382,12 +238,12 @@ void Pbmp2BmpTest::startRuleThroughFolderChanges()
 
     // Files that appear later show only when the folder changes again.
     w.Dir1->SetPath(A("empty"));
-    WriteBytes(A("empty/new.bmp"), testfiles::PbmpBytes(Image(5)));
+    QVERIFY(WriteBytes(A("empty/new.bmp"), testfiles::PbmpBytes(Image(5))));
     QVERIFY(!w.cmdconvert->isEnabled());
     w.Dir1->SetPath(A("game"));
     w.Dir1->SetPath(A("empty"));
     QVERIFY(w.cmdconvert->isEnabled());
-    QVERIFY(listMessages_.isEmpty());
+    QVERIFY(listMessages_->shown.isEmpty());
 }
 
 void Pbmp2BmpTest::markAllFiles()
@@ -432,7 +288,7 @@ void Pbmp2BmpTest::markAllFiles()
     // Another folder while the box is set: the box stays, nothing new is selected.
     w.Check1->setChecked(true);
     w.Dir1->SetPath(A("empty"));
-    WriteBytes(A("game/d.bmp"), testfiles::PbmpBytes(Image(4)));
+    QVERIFY(WriteBytes(A("game/d.bmp"), testfiles::PbmpBytes(Image(4))));
     w.Dir1->SetPath(A("game"));
     QVERIFY(w.Check1->isChecked());
     QCOMPARE(list.ListCount(), 4);
@@ -561,7 +417,7 @@ void Pbmp2BmpTest::outputThatCannotBeWritten()
     frmpbmp2bmp& w = *window_;
     w.Dir2->SetPath(B("out"));
     const QString blocked = B("out/a.bmp");
-    WriteBytes(blocked, {'o', 'l', 'd'});
+    QVERIFY(WriteBytes(blocked, {'o', 'l', 'd'}));
     QVERIFY(QFile::setPermissions(blocked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     if (folderGone)
         QVERIFY(QDir(B("out")).removeRecursively());

@@ -1,0 +1,7 @@
+#include "tools/progress_form.h"
+
+namespace kestrava::Module1 {
+
+frmProgress* ProgressForm = nullptr;
+
+} // namespace kestrava::Module1

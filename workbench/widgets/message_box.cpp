@@ -1,0 +1,47 @@
+#include "widgets/message_box.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <utility>
+
+namespace kestrava {
+namespace {
+
+MessageHook& Hook()
+{
+    static MessageHook hook;
+    return hook;
+}
+
+} // namespace
+
+MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons)
+{
+    const MessageRequest request{owner, QStringLiteral("Kestrava"), text, buttons};
+    if (Hook())
+        return Hook()(request);
+
+    const bool yesNo = buttons == MessageButtons::YesNo;
+    QMessageBox box(QMessageBox::NoIcon, request.Title, text,
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner ? owner->window() : nullptr);
+    box.setObjectName(QStringLiteral("MsgBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return yesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+}
+
+MessageHook SetMessageHook(MessageHook hook)
+{
+    return std::exchange(Hook(), std::move(hook));
+}
+
+} // namespace kestrava
