@@ -161,15 +161,7 @@ void Pbmp2BmpTest::loadState()
         QVERIFY2(w.findChild<QWidget*>(name), name);
 
     // Tab order from Drive1 round to Drive1.
-    QStringList order;
-    QWidget* at = w.Drive1;
-    do {
-        order.append(at->objectName());
-        do
-            at = at->nextInFocusChain();
-        while (at != w.Drive1 && (!w.isAncestorOf(at) || (at->focusPolicy() & Qt::TabFocus) != Qt::TabFocus));
-    } while (at != w.Drive1 && order.size() < 20);
-    QCOMPARE(order, (QStringList{"Drive1", "Dir1", "File1", "Drive2", "Dir2", "Check1", "cmdconvert"}));
+    QCOMPARE(TabOrder(&w, w.Drive1), (QStringList{"Drive1", "Dir1", "File1", "Drive2", "Dir2", "Check1", "cmdconvert"}));
     QVERIFY(listMessages_->shown.isEmpty());
 }
 

@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace kestrava::testing {
 
@@ -54,10 +52,7 @@ bool ShowCounter::eventFilter(QObject*, QEvent* event)
 
 void StartWorkbench()
 {
-    static QTemporaryDir settings;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    UseTemporarySettings();
 
     Module1::Main();
     for (QWidget* top : QApplication::topLevelWidgets()) {

@@ -7,6 +7,7 @@
 #include "formats/tests/test_files.h"
 #include "frm_main.h"
 #include "module1.h"
+#include "tests/test_support.h"
 #include "tools/tool_window.h"
 #include "widgets/message_box.h"
 
