@@ -90,7 +90,7 @@ TEST(Driver, NoSizeLineWhenNothingWasWritten)
     TempFolder files;
     auto run = Driver({"pbmp2bmp", files.Path("absent.bmp"), files.Path("out.bmp"), files.Path("pals/")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.rfind("ShowMessage Cannot open \"" + files.Path("absent.bmp") + "\"", 0), 0u) << run.output;
+    EXPECT_EQ(run.output, "ShowMessage Cannot read \"" + files.Path("absent.bmp") + "\": it does not exist.\n");
     EXPECT_EQ(run.output.find("BitmapSize"), std::string::npos);
 }
 

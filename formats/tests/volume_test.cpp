@@ -238,7 +238,7 @@ const DamagedCase DamagedCases[] = {
          std::memcpy(v.bytes.data(), "LOVP", 4);
          Set(v, 4, INT32_MAX - 8);
      },
-     "does not fit in 32 bits"},
+     "the names-block header would begin at offset 2147483655, past the largest offset a volume can have (2147483647)"},
     {"NamesHeaderCut", [](Volume& v) { Cut(v, v.directory + 6); }, "the file ends before the names-block header"},
     {"NegativeNamesSize", [](Volume& v) { Set(v, v.directory + 4, -22); }, "its names size is negative (-22)"},
     {"NamesSizePastTheEnd", [](Volume& v) { Set(v, v.directory + 4, INT32_MAX); },
@@ -275,7 +275,7 @@ const DamagedCase DamagedCases[] = {
      "the file ends before the data of entry 0"},
     // Compressed members are never read, but their bytes must lie in the file all the same.
     {"CompressedMemberBeyond32Bits", [](Volume& v) { Set(v, DataOffsetAt(v, 1), INT32_MAX - 4); },
-     "the position of the data of entry 1 (\"b.pba\") (2147483651) does not fit in 32 bits"},
+     "the data of entry 1 (\"b.pba\") would begin at offset 2147483651, past the largest offset"},
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os)
@@ -319,7 +319,7 @@ TEST_F(VolumeTest, MemberOutsideTheFileIsRefused)
         {{"c.ppl", 0, 0, good.DataOffset, -3, 0}, "the size of the member \"c.ppl\" is negative (-3)"},
         {{"c.ppl", 0, 0, good.DataOffset, fileSize, 0}, "the file ends before the data of the member \"c.ppl\""},
         {{"c.ppl", 0, 0, fileSize - 8, 1, 0}, "the file ends before the data of the member \"c.ppl\""},
-        {{"c.ppl", 0, 0, INT32_MAX, 0, 0}, "does not fit in 32 bits"},
+        {{"c.ppl", 0, 0, INT32_MAX, 0, 0}, "past the largest offset a volume can have"},
     };
     for (const Case& c : cases) {
         auto member = ReadVolMember(path, c.entry);
