@@ -156,7 +156,20 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"HugeImageInATinyFile", Routine::BmpToPbmp, [] { return BmpClaim(32764, 32767); },
                       "need 1073579066 bytes"},
         MalformedCase{"SizeFieldUnderflows", Routine::BmpToPbmp, [] { return BmpClaim(4, 1, INT32_MIN + 1000); },
-                      "file size field says -2147482648, which no bitmap can be"}),
+                      "file size field says -2147482648, which no bitmap can be"},
+        // Only an uncompressed 8-bit bitmap becomes a skin; any other would be taken as colour indices.
+        MalformedCase{"TwentyFourBits", Routine::BmpToPbmp, [] { return BmpBytes({.width = 4, .height = 2, .bitCount = 24}); },
+                      "it has 24 bits per pixel; a skin needs an 8-bit bitmap"},
+        MalformedCase{"OneBit", Routine::BmpToPbmp, [] { return BmpBytes({.width = 4, .height = 2, .bitCount = 1}); },
+                      "it has 1 bit per pixel; a skin needs an 8-bit bitmap"},
+        MalformedCase{"RunLengthEncoded", Routine::BmpToPbmp,
+                      [] { return BmpBytes({.width = 4, .height = 2, .compression = 1}); },
+                      "it is compressed with 8-bit run-length encoding; a skin needs an uncompressed bitmap"},
+        MalformedCase{"Png", Routine::BmpToPbmp, [] { return BmpBytes({.width = 4, .height = 2, .compression = 5}); },
+                      "it holds a PNG picture; a skin needs an uncompressed bitmap"},
+        MalformedCase{"UnknownCompression", Routine::BmpToPbmp,
+                      [] { return BmpBytes({.width = 4, .height = 2, .compression = 77}); },
+                      "its compression is 77, a kind of bitmap this program does not know"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The output cannot be written: one message naming it, and no file lost.

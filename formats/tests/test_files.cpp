@@ -109,8 +109,8 @@ ByteVector BmpBytes(const BmpImage& image)
         .i32(image.width)                                               // 18 biWidth
         .i32(image.height)                                              // 22 biHeight
         .u16(1)                                                         // 26 biPlanes
-        .u16(8)                                                         // 28 biBitCount
-        .i32(0)                                                         // 30 biCompression
+        .u16(image.bitCount)                                            // 28 biBitCount
+        .i32(image.compression)                                         // 30 biCompression
         .i32(std::int32_t(rows.size()))                                 // 34 biSizeImage
         .i32(2835)                                                      // 38 biXPelsPerMeter
         .i32(2835)                                                      // 42 biYPelsPerMeter

@@ -90,6 +90,8 @@ struct BmpImage {
     std::int32_t height = 1;
     std::optional<std::int32_t> bfSize; // 1078 + stride x height when not given
     std::int32_t bfOffBits = 1078;
+    std::uint16_t bitCount = 8;
+    std::int32_t compression = 0;
     ByteVector rows; // PatternRows(width, height) when empty
 };
 ByteVector BmpBytes(const BmpImage& image);
