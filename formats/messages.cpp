@@ -306,7 +306,7 @@ std::string VolumeChangedWhileRead(const std::string& VolPath)
 std::string CompressedMember(const std::string& VolPath, const std::string& name)
 {
     return "The member " + Quoted(name) + " of the volume " + Quoted(VolPath) +
-           " is compressed, and compressed members cannot be read.";
+           " is compressed, and there is no decoder for compressed members.";
 }
 
 std::string VolEntry(std::size_t index)

@@ -56,14 +56,18 @@ int RunVolRead(const std::string& VolPath, const std::string& Index, const std::
     auto index = ParseIndex(Index);
     if (!index)
         return Fail("\"" + Index + "\" is not an entry number: give a whole number from 0.");
-    if (*index >= directory->size())
-        return Fail("The volume \"" + VolPath + "\" has no entry " + Index + ": it has " +
-                    std::to_string(directory->size()) + " entries, numbered from 0.");
+    if (*index >= directory->size()) {
+        const std::size_t count = directory->size();
+        return Fail("The volume \"" + VolPath + "\" has no entry " + Index + ": " +
+                    (count == 0   ? std::string("it has no entries.")
+                     : count == 1 ? std::string("it has 1 entry, numbered 0.")
+                                  : "it has " + std::to_string(count) + " entries, numbered from 0."));
+    }
     const VolDirectoryEntry& entry = (*directory)[*index];
     if (entry.Compression != 0)
         return Fail("Entry " + Index + " (\"" + entry.Name + "\") of the volume \"" + VolPath +
                     "\" is compressed (compression " + std::to_string(entry.Compression) +
-                    "), and compressed members cannot be read.");
+                    "), and there is no decoder for compressed members.");
     auto bytes = ReadVolMemberBytes(VolPath, entry);
     if (!bytes)
         return Fail(bytes.error());
