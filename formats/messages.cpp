@@ -289,8 +289,8 @@ std::string PaletteCountOutOfRange(std::int32_t count, std::int32_t smallest, st
     if (count > largest)
         return "its header says that it holds " + Number(count) + " palettes, but a palette list holds at most " +
                Number(largest);
-    return "its header gives " + Number(count) + " as its number of palettes, below the " + Number(smallest) +
-           " that palette lists can give";
+    return "its header gives " + Number(count) + " as its number of palettes, a number below the smallest (" +
+           Number(smallest) + ") that a palette list can give";
 }
 
 std::string DamagedVolume(const std::string& VolPath, const std::string& problem)

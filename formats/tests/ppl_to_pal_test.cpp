@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"CountOver32767", [] { return PplBytes(Numbered(2), 32768); }, 0, "in.ppl",
                     "its header says that it holds 32768 palettes, but a palette list holds at most 32767"},
         DamagedCase{"CountUnder32768", [] { return PplBytes(Numbered(2), -32769); }, 0, "in.ppl",
-                    "its header gives -32769 as its number of palettes, below the -32768"},
+                    "its header gives -32769 as its number of palettes, a number below the smallest (-32768)"},
         DamagedCase{"CountBeyondThePalettes", [] { return PplBytes(Numbered(3), 5); }, 3, "in.ppl",
                     "palette 4 of 5 from"},
         DamagedCase{"EndsInsideAPalette", [] { return CutPpl(3, std::nullopt, 1); }, 2, "in.ppl",
