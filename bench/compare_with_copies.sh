@@ -73,9 +73,15 @@ printf 'ppl2pal   1,000: %.3f s  4,000: %.3f s (%s x the 1,000)  split into 4,00
   "${cpu[ppl1000]}" "${cpu[ppl4000]}" "$(ratio "${cpu[ppl4000]}" "${cpu[ppl1000]}")" "${cpu[split4000]}" \
   "$(ratio "${cpu[ppl4000]}" "${cpu[split4000]}")"
 
-echo "== a palette absent from a large palette folder (3,000 images, 8,000 palette files; wall time)"
-measure absent : "$driver" pba2bmp "$in/small.pba" "$out/small" "$in/manypals/"
-printf 'pba2bmp   %.3f s\n' "${wall[absent]}"
+echo "== 3,000 images naming a palette absent from a folder of 8,000, against the palette present (wall time)"
+mkdir -p "$in/present"
+cp "$in/pals/grey.pal" "$in/present/grey.pal"
+cp "$in/pals/grey.pal" "$in/present/4242.pal"
+empty_small='rm -rf "$out/small" && mkdir "$out/small"'
+measure absent "$empty_small" "$driver" pba2bmp "$in/small.pba" "$out/small/s" "$in/manypals/"
+measure present "$empty_small" "$driver" pba2bmp "$in/small.pba" "$out/small/s" "$in/present/"
+printf 'pba2bmp   absent %.3f s  present %.3f s (%s x)\n' "${wall[absent]}" "${wall[present]}" \
+  "$(ratio "${wall[absent]}" "${wall[present]}")"
 
 echo "== vol-list of 100,000 members (wall time, peak memory)"
 measure vol-list : "$driver" vol-list "$in/listed.vol"

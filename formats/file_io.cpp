@@ -320,7 +320,9 @@ Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pie
         // editors keep it: owner and group where the system lets us (only the
         // group, or nothing, for most users), then the mode, which a change of
         // owner would have cleared of its set-id bits.
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        static const uid_t ourOwner = ::geteuid();
+        static const gid_t ourGroup = ::getegid();
+        if ((old.st_uid != ourOwner || old.st_gid != ourGroup) &&
             ::fchown(fd.get(), old.st_uid, old.st_gid) != 0 && ::fchown(fd.get(), uid_t(-1), old.st_gid) != 0) {
             // Neither: the new file has our owner and group, as any file we create.
         }
