@@ -171,6 +171,16 @@ TEST_F(BmpToPbmp, ReplacesItsOwnInput)
     EXPECT_EQ(files.Files(), std::vector<std::string>{"skin.bmp"});
 }
 
+// Large enough to be mapped rather than read into a buffer.
+TEST_F(BmpToPbmp, ALargeBitmapIsConvertedExactlyAlsoOverItsOwnInput)
+{
+    files.Write("large.bmp", BmpBytes({.width = 999, .height = 600}));
+    Convert("large.bmp", "large.bmp", "19", "3");
+    EXPECT_EQ(files.Read("large.bmp"), ExpectedPbmp(999, 600, 1078 + 1000 * 600, PatternRows(999, 600), 40, 5150));
+    EXPECT_EQ(callbacks.calls, RowCalls(600, 600));
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"large.bmp"});
+}
+
 // A bitmap made into a skin and back has the same size fields and rows; only
 // its colours come from the palette file that the skin names.
 class RoundTrip : public ::testing::TestWithParam<std::pair<int, int>> {};
