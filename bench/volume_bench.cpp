@@ -1,6 +1,7 @@
 // Reading a volume: a 100,000-member directory, and a 100 MB member beside a
 // plain read of the same bytes from the same file.
 #include "formats/file_io.h"
+#include "formats/tests/test_files.h"
 #include "formats/volume.h"
 
 #include <benchmark/benchmark.h>
@@ -25,76 +26,26 @@ std::string ManyPath;
 std::string LargePath;
 VolDirectoryEntry LargeEntry;
 
-void AppendI32(std::vector<std::uint8_t>& b, std::int32_t value)
+std::string Pattern(std::int32_t size)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        b.push_back(std::uint8_t(std::uint32_t(value) >> shift));
-}
-
-void AppendText(std::vector<std::uint8_t>& b, const std::string& text)
-{
-    b.insert(b.end(), text.begin(), text.end());
-}
-
-struct Member {
-    std::string name;
-    std::int32_t size;
-};
-
-// "PVOL" header, the data records (their bytes a running pattern), then the directory.
-std::vector<std::uint8_t> BuildVolume(const std::vector<Member>& members)
-{
-    std::vector<std::uint8_t> b;
-    AppendText(b, "PVOL");
-    AppendI32(b, 0);
-    std::vector<std::int32_t> dataOffsets;
-    for (const Member& m : members) {
-        dataOffsets.push_back(std::int32_t(b.size()));
-        AppendText(b, "VBLK");
-        AppendI32(b, m.size);
-        for (std::int32_t i = 0; i < m.size; ++i)
-            b.push_back(std::uint8_t(i * 7));
-    }
-    const auto directory = std::int32_t(b.size());
-    for (int i = 0; i < 4; ++i)
-        b[std::size_t(4 + i)] = std::uint8_t(std::uint32_t(directory) >> (8 * i));
-
-    std::string names;
-    std::vector<std::int32_t> nameOffsets;
-    for (const Member& m : members) {
-        nameOffsets.push_back(std::int32_t(names.size()));
-        names += m.name;
-        names += '\0';
-    }
-    AppendText(b, "vols");
-    AppendI32(b, std::int32_t(names.size()));
-    AppendText(b, names);
-    if (names.size() % 2 == 1)
-        b.push_back(0);
-    AppendText(b, "voli");
-    AppendI32(b, std::int32_t(17 * members.size()));
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        AppendI32(b, 0);
-        AppendI32(b, nameOffsets[k]);
-        AppendI32(b, dataOffsets[k]);
-        AppendI32(b, members[k].size);
-        b.push_back(k % 5 == 4 ? 1 : 0);
-    }
-    return b;
+    std::string bytes(std::size_t(size), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    return bytes;
 }
 
 bool Build(const fs::path& folder)
 {
-    std::vector<Member> many;
+    std::vector<testfiles::VolMember> many;
     char name[64];
     for (int i = 0; i < ManyMembers; ++i) {
         std::snprintf(name, sizeof name, "textures\\world%02d\\member%06d.pbmp", i % 40, i);
-        many.push_back({name, 16 + i % 64});
+        many.push_back({std::string(name) + '\0', Pattern(16 + i % 64), std::uint8_t(i % 5 == 4 ? 1 : 0)});
     }
     ManyPath = (folder / "many.vol").string();
     LargePath = (folder / "large.vol").string();
-    if (!WriteFileReplacing(ManyPath, BuildVolume(many)).ok() ||
-        !WriteFileReplacing(LargePath, BuildVolume({{"large.bin", LargeMemberSize}})).ok())
+    if (!WriteFileReplacing(ManyPath, testfiles::VolBytes(many).bytes).ok() ||
+        !WriteFileReplacing(LargePath, testfiles::VolBytes({{"large.bin", Pattern(LargeMemberSize)}}).bytes).ok())
         return false;
     auto directory = ReadVolDirectory(LargePath);
     if (!directory || directory->size() != 1)

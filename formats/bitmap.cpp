@@ -72,11 +72,10 @@ void WriteBmpPalette(ByteWriter& out, const BmpPalette& palette)
 }
 
 Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
-                          std::optional<std::int32_t> PaletteId,
-                          const std::string& outPath, const std::string& PaletteFolder, std::int32_t rowsTotal,
-                          const std::string& context, FormatCallbacks& callbacks)
+                          std::optional<std::int32_t> PaletteId, const std::string& outPath, FolderView& palettes,
+                          std::int32_t rowsTotal, const std::string& context, FormatCallbacks& callbacks)
 {
-    auto palette = LookUpPalette(PaletteId, PaletteFolder, context, callbacks);
+    auto palette = LookUpPalette(PaletteId, palettes, context, callbacks);
     if (!palette)
         return Failure{palette.error()};
 
@@ -86,20 +85,24 @@ Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t
     info.biWidth = header.Width;
     info.biHeight = header.Height;
     info.biSizeImage = header.DataSize;
-
-    const std::size_t stride = std::size_t(RowStride(header.Width));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(BitmapRowsOffset + rows.size());
-    ByteWriter out(bytes);
+    std::vector<std::uint8_t> head;
+    head.reserve(BitmapRowsOffset);
+    ByteWriter out(head);
     file.Write(out);
     info.Write(out);
     WriteBmpPalette(out, *palette);
+
+    // The file is the head, then the rows in the opposite order, each from where it lies.
+    const std::size_t stride = std::size_t(RowStride(header.Width));
+    std::vector<ByteSpan> pieces;
+    pieces.reserve(std::size_t(header.Height) + 1);
+    pieces.push_back(head);
     callbacks.ReportRowProgress(0, rowsTotal);
     for (std::int32_t r = 1; r <= header.Height; ++r) {
-        out.bytes(rows.subspan(std::size_t(header.Height - r) * stride, stride));
+        pieces.push_back(rows.subspan(std::size_t(header.Height - r) * stride, stride));
         callbacks.ReportRowProgress(r, rowsTotal);
     }
-    return WriteFileReplacing(outPath, bytes);
+    return WriteFileReplacing(outPath, pieces);
 }
 
 } // namespace kestrava

@@ -4,6 +4,7 @@
 // becomes a bitmap file.
 
 #include "byte_reader.h"
+#include "file_io.h"
 #include "format_callbacks.h"
 #include "pbmp.h"
 #include "result.h"
@@ -78,19 +79,24 @@ struct BmpPaletteEntry {
 };
 // BmpPalette, 1024 bytes right after the info header.
 using BmpPalette = std::array<BmpPaletteEntry, 256>;
+inline constexpr std::uint64_t BmpPaletteBytes = 256 * 4;
 void WriteBmpPalette(ByteWriter& out, const BmpPalette& palette);
 
-// The pixel rows always start here: 14 + 40 + 1024.
-inline constexpr std::uint64_t BitmapRowsOffset = BmpFileHeader::Bytes + BmpInfoHeader::Bytes + 1024;
+// The pixel rows always start here: 14 + 40 + 1024 = 1078.
+inline constexpr std::uint64_t BitmapRowsOffset = BmpFileHeader::Bytes + BmpInfoHeader::Bytes + BmpPaletteBytes;
+
+// The only bitmaps that become skins: 8 bits per pixel, uncompressed (BI_RGB).
+inline constexpr std::uint16_t SkinBitCount = 8;
+inline constexpr std::int32_t Uncompressed = 0;
 
 // Writes one image, whose head ImageHeadProblem accepted and whose `rows` (top row
-// first) are whole, as an 8-bit bitmap at `outPath`: looks up its palette, builds the
-// headers and palette, reports (0, rowsTotal), then the rows bottom row first with
-// (r, rowsTotal) after row r, and writes the file whole or not at all.
+// first) are whole, as an 8-bit bitmap at `outPath`: looks up its palette in
+// `palettes`, builds the headers and palette, reports (0, rowsTotal), then the
+// rows bottom row first with (r, rowsTotal) after row r, and writes the file
+// whole or not at all, its rows straight from where `rows` holds them.
 // A failure's message (to be shown as it is) begins with `context` where it is about the image.
 Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
-                          std::optional<std::int32_t> PaletteId,
-                          const std::string& outPath, const std::string& PaletteFolder, std::int32_t rowsTotal,
-                          const std::string& context, FormatCallbacks& callbacks);
+                          std::optional<std::int32_t> PaletteId, const std::string& outPath, FolderView& palettes,
+                          std::int32_t rowsTotal, const std::string& context, FormatCallbacks& callbacks);
 
 } // namespace kestrava

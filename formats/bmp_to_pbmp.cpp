@@ -4,6 +4,7 @@
 #include "file_io.h"
 #include "messages.h"
 #include "pbmp.h"
+#include "tagged_input.h"
 
 #include <limits>
 
@@ -13,63 +14,63 @@ void ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, con
                       const std::string& AttributeOption, FormatCallbacks& callbacks)
 {
     callbacks.ResetRowProgress();
-    // Read whole before anything is written, so OutPath may name the input itself.
-    auto input = ReadWholeFile(InPath);
-    if (!input) {
-        callbacks.ShowMessage(input.error());
+    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap, callbacks);
+    if (!input)
         return;
-    }
     const ByteReader in(*input);
-    if (!in.tag_is(0, "BM")) {
-        callbacks.ShowMessage(messages::NotBitmap);
-        return;
-    }
     const std::string context = messages::ConvertContext(InPath);
+    auto refuse = [&](const std::string& problem) { callbacks.ShowMessage(messages::Explain(context, problem)); };
+    // The palette is read with the headers, though it is not used.
     const auto file = BmpFileHeader::Read(in, 0);
     const auto info = BmpInfoHeader::Read(in, BmpFileHeader::Bytes);
-    if (!file || !info || in.size() < BitmapRowsOffset) {
-        // The palette is read with the headers, though it is not used.
-        callbacks.ShowMessage(messages::Explain(context, messages::ShorterThanBitmapHead(in.size())));
-        return;
-    }
+    if (!file || !info || in.size() < BitmapRowsOffset)
+        return refuse(messages::ShorterThanBitmapHead(in.size(), BitmapRowsOffset));
+    // Any other kind of bitmap would be taken byte for byte as colour indices: a skin of garbage.
+    if (info->biBitCount != SkinBitCount)
+        return refuse(messages::NotEightBitBitmap(info->biBitCount));
+    if (info->biCompression != Uncompressed)
+        return refuse(messages::CompressedBitmap(info->biCompression));
+    if (info->biHeight < 0)
+        return refuse(messages::TopDownBitmap(info->biHeight));
 
     PbmpHeader header;
     header.Width = info->biWidth;
     header.Height = info->biHeight;
     header.AttributeFlags = AttributeFlagsForOption(AttributeOption);
     // Both size fields come from bfSize unchanged, never counted from the rows.
-    if (file->bfSize < std::numeric_limits<std::int32_t>::min() + std::int32_t(BitmapRowsOffset)) {
-        callbacks.ShowMessage(messages::Explain(context, messages::BitmapSizeTooSmall(file->bfSize)));
-        return;
-    }
-    header.Size = file->bfSize - 1046;
+    if (file->bfSize < std::numeric_limits<std::int32_t>::min() + std::int32_t(BitmapRowsOffset))
+        return refuse(messages::BitmapSizeTooSmall(file->bfSize));
     header.DataSize = file->bfSize - std::int32_t(BitmapRowsOffset);
-    if (auto problem = ImageHeadProblem(header)) {
-        callbacks.ShowMessage(messages::Explain(context, *problem));
-        return;
-    }
+    header.Size = header.DataSize + PbmpSizeOverDataSize; // the bitmap's bfSize - 1046
+    if (auto problem = ImageHeadProblem(header))
+        return refuse(*problem);
     const std::uint64_t rowsBytes = RowsBytes(header);
-    if (in.size() < BitmapRowsOffset + rowsBytes) {
-        callbacks.ShowMessage(messages::Explain(context, messages::ShorterThanBitmapRows(in.size(), BitmapRowsOffset + rowsBytes)));
-        return;
-    }
+    if (in.size() < BitmapRowsOffset + rowsBytes)
+        return refuse(messages::ShorterThanBitmapRows(in.size(), BitmapRowsOffset + rowsBytes));
     PbmpTail tail;
     tail.PaletteId = PaletteIdForChoice(PaletteChoice);
 
+    std::vector<std::uint8_t> head;
+    ByteWriter headOut(head);
+    header.Write(headOut);
+    std::vector<std::uint8_t> end;
+    ByteWriter endOut(end);
+    tail.Write(endOut);
+
+    // The file is the head, the rows in the opposite order, each from where it lies, and the tail:
+    // the bitmap stores its bottom row first, the PBMP its top row first.
     const auto rows = in.bytes(BitmapRowsOffset, rowsBytes);
     const std::size_t stride = std::size_t(RowStride(header.Width));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(PbmpHeader::Bytes + rowsBytes + PbmpTail::Bytes);
-    ByteWriter out(bytes);
-    header.Write(out);
+    std::vector<ByteSpan> pieces;
+    pieces.reserve(std::size_t(header.Height) + 2);
+    pieces.push_back(head);
     callbacks.ReportRowProgress(0, header.Height);
-    // The bitmap stores its bottom row first, the PBMP its top row first.
     for (std::int32_t k = 1; k <= header.Height; ++k) {
-        out.bytes(rows.subspan(std::size_t(header.Height - k) * stride, stride));
+        pieces.push_back(rows.subspan(std::size_t(header.Height - k) * stride, stride));
         callbacks.ReportRowProgress(k, header.Height);
     }
-    tail.Write(out);
-    if (auto written = WriteFileReplacing(OutPath, bytes); !written)
+    pieces.push_back(end);
+    if (auto written = WriteFileReplacing(OutPath, pieces); !written)
         callbacks.ShowMessage(written.error());
 }
 

@@ -3,12 +3,17 @@
 #include "result.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrava {
+
+using ByteSpan = std::span<const std::uint8_t>;
 
 // The whole file in one buffer, read with as few system calls as the size allows.
 Result<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
@@ -16,17 +21,83 @@ Result<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 // Reads at most `count` bytes from `offset` (fewer at the end of the file).
 Result<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t count);
 
+// The bytes of a file, or of a range of one, held in memory while a routine
+// uses them. A large file is mapped; a small one is read into a buffer of its
+// size. Neither is filled with zeros first, so that a large input costs no
+// more than one pass of the system over its bytes.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    ~FileBytes();
+
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ByteSpan bytes() const { return {data_, size_}; }
+    operator ByteSpan() const { return bytes(); }
+
+private:
+    friend Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, std::uint64_t count);
+
+    std::unique_ptr<std::uint8_t[]> buffer_; // a small file's bytes
+    void* mapping_ = nullptr;                 // or a large one's mapping
+    std::size_t mappingLength_ = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// The whole file.
+Result<FileBytes> ReadFileBytes(const std::string& path);
+// At most `count` bytes from `offset` (fewer at the end of the file).
+Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, std::uint64_t count);
+
 // Size of the file in bytes.
 Result<std::uint64_t> FileSize(const std::string& path);
 
 // Writes `bytes` under `path`, replacing any file there, so that the name only
 // ever holds a whole file: the bytes go to a temporary file in the same folder,
 // which is renamed over `path` once complete. On failure `path` is untouched.
+// A file that is replaced keeps its permissions (and, where the system allows,
+// its owner and group); when `path` is a symbolic link, the file it leads to is
+// replaced and the link stays. A read-only file is not replaced.
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The same for a file made of `pieces`, written one after another in one
+// gathered write, so that parts of a file already in memory (the rows of an
+// image) need not be copied into one buffer first.
+Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces);
 
 // `folder` + `name` when that file exists, matching the name without regard to
 // letter case (also on case-sensitive file systems). `folder` ends in a separator.
 std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name);
+
+// One folder's files for one routine call, for many FindFileIgnoringCase
+// look-ups at the cost of one: the folder is read on the first look-up that
+// the exact name does not answer, and files the call writes are added to it,
+// so that the cost of a run grows with its files, not with their square.
+class FolderView {
+public:
+    // `folder` ends in a separator, or is empty for the current folder.
+    explicit FolderView(std::string folder);
+
+    // As FindFileIgnoringCase: the exact spelling when that file exists, else
+    // the first in byte order of the names that differ from it only in case.
+    std::optional<std::string> Find(const std::string& name);
+    // `folder` + `name`, a file that the call has just written.
+    void Add(const std::string& name);
+
+    const std::string& Folder() const { return folder_; }
+
+private:
+    void Read();
+
+    std::string folder_;
+    bool read_ = false;
+    std::unordered_set<std::string> names_;                  // the files, spelled as they are
+    std::unordered_map<std::string, std::string> firstSpelling_; // lower-case name -> first spelling in byte order
+};
 
 // Whether a file (not a folder) exists under exactly this path.
 bool FileExists(const std::string& path);

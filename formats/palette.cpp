@@ -86,15 +86,16 @@ std::string PaletteNameText(std::int32_t PaletteId)
     return std::to_string(PaletteId);
 }
 
-Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, const std::string& PaletteFolder,
+Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, FolderView& palettes,
                                  const std::string& context, FormatCallbacks& callbacks)
 {
     std::string PaletteName = PaletteId ? PaletteNameText(*PaletteId) : "grey";
     if (PaletteId == WorldPaletteId)
         PaletteName = callbacks.ChooseWorldPalette();
-    auto path = FindFileIgnoringCase(PaletteFolder, PaletteName + ".pal");
+    auto path = palettes.Find(PaletteName + ".pal");
     if (!path)
-        path = FindFileIgnoringCase(PaletteFolder, "grey.pal");
+        path = palettes.Find("grey.pal");
+    const std::string& PaletteFolder = palettes.Folder();
     if (!path)
         return Failure{messages::Explain(
             context, messages::NoPaletteFile(PaletteFolder + PaletteName + ".pal", PaletteFolder + "grey.pal"))};
@@ -104,7 +105,7 @@ Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, const st
         return Failure{bytes.error()};
     auto palette = RiffPalette::Read(ByteReader(*bytes));
     if (!palette)
-        return Failure{messages::Explain(context, messages::PaletteTooShort(*path, bytes->size()))};
+        return Failure{messages::Explain(context, messages::PaletteTooShort(*path, bytes->size(), RiffPalette::Bytes))};
     BmpPalette colours;
     for (std::size_t k = 0; k < colours.size(); ++k) {
         const PalEntry& e = palette->Data.Entries[k];

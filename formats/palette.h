@@ -4,6 +4,7 @@
 
 #include "bitmap.h"
 #include "byte_reader.h"
+#include "file_io.h"
 #include "format_callbacks.h"
 #include "result.h"
 #include "tag.h"
@@ -79,9 +80,10 @@ std::string PaletteNameText(std::int32_t PaletteId);
 
 // The palette file for an image: the numbered one, the user's world palette for 1071,
 // else "grey" from the same folder; its entries as a bitmap palette. An image
-// that names no number at all is coloured by "grey".
+// that names no number at all is coloured by "grey". `palettes` is the view of
+// `PaletteFolder` that one routine call shares between its images.
 // A failure's message begins with `context` (which image, of which file).
-Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, const std::string& PaletteFolder,
+Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, FolderView& palettes,
                                  const std::string& context, FormatCallbacks& callbacks);
 
 } // namespace kestrava

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "pba.h"
 #include "pbmp.h"
+#include "tagged_input.h"
 
 #include <algorithm>
 #include <limits>
@@ -49,16 +50,11 @@ void ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, co
 {
     callbacks.ResetEntryProgress();
     callbacks.ResetRowProgress();
-    auto input = ReadWholeFile(InPath);
-    if (!input) {
-        callbacks.ShowMessage(input.error());
+    auto input = ReadTaggedInput(InPath, TagText(PbaTag), messages::NotPba, callbacks);
+    if (!input)
         return;
-    }
     const ByteReader in(*input);
-    if (!in.tag_is(0, TagText(PbaTag))) {
-        callbacks.ShowMessage(messages::NotPba);
-        return;
-    }
+    FolderView palettes(PaletteFolder); // read once for all the images, when a look-up needs it
 
     std::int32_t written = 0;
     auto extract = [&]() -> std::optional<std::string> {
@@ -88,7 +84,7 @@ void ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, co
 
             const std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
             auto done = WriteImageAsBitmap(*head, in.bytes(extent->rowsOffset, RowsBytes(*head)), extent->PaletteId,
-                                           outPath, PaletteFolder, head->Height + 1, context, callbacks);
+                                           outPath, palettes, head->Height + 1, context, callbacks);
             if (!done)
                 return done.error();
             ++written;

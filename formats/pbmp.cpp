@@ -1,5 +1,6 @@
 #include "pbmp.h"
 
+#include "bitmap.h"
 #include "messages.h"
 
 #include <limits>
@@ -9,7 +10,7 @@ namespace kestrava {
 namespace {
 
 // A bitmap's bfSize is the data size + 1078, a signed 32-bit field.
-constexpr std::int32_t LargestDataSize = std::numeric_limits<std::int32_t>::max() - 1078;
+constexpr std::int32_t LargestDataSize = std::numeric_limits<std::int32_t>::max() - std::int32_t(BitmapRowsOffset);
 
 } // namespace
 

@@ -31,10 +31,13 @@ constexpr std::int64_t RowStride(std::int32_t width)
 inline constexpr std::int32_t LargestRowCount = 32767;
 inline constexpr std::int32_t LargestWidth = 32764; // the widest whose stride stays <= 32767
 
+// A skin's size field: its data size + 32, which is the bitmap's bfSize - 1046.
+inline constexpr std::int32_t PbmpSizeOverDataSize = 32;
+
 // PbmpHeader, 44 bytes:
 //   off width field
 //    0    4  Tag             "PBMP"
-//    4    4  Size            bitmap's bfSize - 1046 (not read)
+//    4    4  Size            data size + 32: the bitmap's bfSize - 1046 (not read)
 //    8    4  HeadTag         "head"
 //   12    4  HeadSize        20
 //   16    4  Version         3

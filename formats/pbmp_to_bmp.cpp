@@ -4,6 +4,7 @@
 #include "file_io.h"
 #include "messages.h"
 #include "pbmp.h"
+#include "tagged_input.h"
 
 namespace kestrava {
 
@@ -11,17 +12,10 @@ std::optional<BitmapSize> ConvertPbmpToBmp(const std::string& InPath, const std:
                                            const std::string& PaletteFolder, FormatCallbacks& callbacks)
 {
     callbacks.ResetRowProgress();
-    // Read whole before anything is written, so OutPath may name the input itself.
-    auto input = ReadWholeFile(InPath);
-    if (!input) {
-        callbacks.ShowMessage(input.error());
+    auto input = ReadTaggedInput(InPath, TagText(PbmpTag), messages::NotPbmp, callbacks);
+    if (!input)
         return std::nullopt;
-    }
     const ByteReader in(*input);
-    if (!in.tag_is(0, TagText(PbmpTag))) {
-        callbacks.ShowMessage(messages::NotPbmp);
-        return std::nullopt;
-    }
     const std::string context = messages::ConvertContext(InPath);
     auto header = PbmpHeader::Read(in, 0);
     if (!header) {
@@ -41,8 +35,9 @@ std::optional<BitmapSize> ConvertPbmpToBmp(const std::string& InPath, const std:
     // The tail is the file's last 24 bytes, whatever lies between it and the rows.
     const auto tail = PbmpTail::Read(in, in.size() - PbmpTail::Bytes);
 
+    FolderView palettes(PaletteFolder);
     auto written = WriteImageAsBitmap(*header, in.bytes(PbmpHeader::Bytes, rowsBytes), tail->PaletteId, OutPath,
-                                      PaletteFolder, header->Height, context, callbacks);
+                                      palettes, header->Height, context, callbacks);
     if (!written) {
         callbacks.ShowMessage(written.error());
         return std::nullopt;

@@ -12,6 +12,14 @@
 
 namespace kestrava {
 
+// The palette count is a signed 16-bit loop bound in the game's tools: a count
+// from -32768 to 0 extracts nothing.
+inline constexpr std::int32_t SmallestPaletteCount = -32768;
+inline constexpr std::int32_t LargestPaletteCount = 32767;
+
+// A palette file made from a list: the template's 1048 bytes, then the palette's number.
+inline constexpr std::uint64_t PaletteFileBytes = RiffPalette::Bytes + 4;
+
 // PplHeader, 52 bytes; palette i (from 1) follows at 52 + (i - 1) x 1032.
 //   off width field
 //    0    4  FileTag       not tested

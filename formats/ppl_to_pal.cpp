@@ -18,9 +18,10 @@ void ExtractPplPalettes(const std::string& InPath, const std::string& OutFolder,
             return templateBytes.error();
         auto palette = RiffPalette::Read(ByteReader(*templateBytes));
         if (!palette)
-            return messages::Explain(context, messages::TemplateTooShort(PaletteTemplatePath, templateBytes->size()));
+            return messages::Explain(
+                context, messages::TemplateTooShort(PaletteTemplatePath, templateBytes->size(), RiffPalette::Bytes));
 
-        auto input = ReadWholeFile(InPath);
+        auto input = ReadFileBytes(InPath);
         if (!input)
             return input.error();
         const ByteReader in(*input);
@@ -28,8 +29,12 @@ void ExtractPplPalettes(const std::string& InPath, const std::string& OutFolder,
         if (!header)
             return messages::Explain(context, messages::ShorterThanHeader(in.size(), PplHeader::Bytes));
         const std::int32_t count = header->PaletteCount;
-        if (count < -32768 || count > 32767)
-            return messages::Explain(context, messages::PaletteCountOutOfRange(count));
+        if (count < SmallestPaletteCount || count > LargestPaletteCount)
+            return messages::Explain(context,
+                                     messages::PaletteCountOutOfRange(count, SmallestPaletteCount, LargestPaletteCount));
+
+        // Read once for the whole list, and kept up to date with what this call writes.
+        FolderView outFolder(OutFolder);
 
         for (std::int32_t i = 1; i <= count; ++i) {
             auto list = PplPalette::Read(in, PplHeader::Bytes + std::uint64_t(i - 1) * PplPalette::Bytes);
@@ -46,15 +51,18 @@ void ExtractPplPalettes(const std::string& InPath, const std::string& OutFolder,
             }
             const std::string name = PaletteNameText(list->PaletteId) + ".pal";
             // An existing file is the one the lookup would find, whatever the letter case of its name.
-            auto existing = FindFileIgnoringCase(OutFolder, name);
+            auto existing = outFolder.Find(name);
             if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
                 continue;
             std::vector<std::uint8_t> bytes;
+            bytes.reserve(PaletteFileBytes);
             ByteWriter out(bytes);
             palette->Write(out);
             out.i32(list->PaletteId);
             if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes); !done)
                 return done.error();
+            if (!existing)
+                outFolder.Add(name);
             ++written;
         }
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_io.h"
 #include "result.h"
 
 #include <cstdint>
@@ -29,5 +30,9 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath);
 // The bytes of a stored member, exactly `Entry.Size` of them, read in one piece.
 // A compressed entry, or one whose bytes do not lie inside the file, is refused.
 Result<std::vector<std::uint8_t>> ReadVolMember(const std::string& VolPath, const VolDirectoryEntry& Entry);
+
+// The same bytes, for a caller that writes them out whole: not filled with
+// zeros first, and a large member is mapped rather than copied.
+Result<FileBytes> ReadVolMemberBytes(const std::string& VolPath, const VolDirectoryEntry& Entry);
 
 } // namespace kestrava

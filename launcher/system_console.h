@@ -26,9 +26,10 @@ public:
 
 #else
 
-// /bin/sh -c with the command line. Clearing writes the terminal's clear
-// sequence straight to `console`, past the launcher's buffer, and only when
-// `consoleFd` is a terminal that understands it.
+// /bin/sh -c with the command line; as on Windows, the program that the line
+// names is looked for in the current folder first, then along the search path.
+// Clearing writes the terminal's clear sequence straight to `console`, past the
+// launcher's buffer, and only when `consoleFd` is a terminal that understands it.
 class SystemInterpreter final : public CommandInterpreter {
 public:
     explicit SystemInterpreter(std::ostream& console, int consoleFd = 1, std::string shell = "/bin/sh");

@@ -68,6 +68,28 @@ private:
     struct sigaction savedQuit_ {};
 };
 
+// The Windows interpreter looks for the program that a command line names in
+// the current folder before it looks along the search path, and the game
+// folder is where a player runs the launcher; the shell looks only along the
+// path. This first shell therefore finds the line's first word in the current
+// folder, unless the shell has a built-in command of that name (as cmd.exe's
+// own commands come first too), and then becomes the shell that runs the line,
+// which it gets as $1, with "./" in front when the program lies here.
+constexpr const char* kFromCurrentFolderFirst = R"sh(line=$1
+program=${line%%[[:blank:]]*}
+case $program in
+*/* | "") ;;
+*)
+  if [ -f "./$program" ] && [ -x "./$program" ]; then
+    case $(command -v -- "$program") in
+    */* | "") line=./$line ;;
+    esac
+  fi
+  ;;
+esac
+exec "$0" -f -c "$line"
+)sh";
+
 } // namespace
 
 int SystemInterpreter::Run(const std::string& commandLine)
@@ -87,8 +109,10 @@ int SystemInterpreter::Run(const std::string& commandLine)
     std::string shell = shell_;
     std::string noGlob = "-f";
     std::string command = "-c";
+    std::string lookUp = kFromCurrentFolderFirst;
     std::string line = commandLine;
-    char* arguments[] = {shell.data(), noGlob.data(), command.data(), line.data(), nullptr};
+    char* arguments[] = {shell.data(), noGlob.data(), command.data(), lookUp.data(), shell.data(), line.data(),
+                         nullptr};
 
     pid_t child = 0;
     const int spawnError = posix_spawn(&child, shell_.c_str(), nullptr, &attributes, arguments, environ);

@@ -14,49 +14,77 @@ using namespace kestrava;
 namespace {
 
 const char* const Usage =
-    "usage: formats-driver [--trace] [--world NAME] [--replace yes|no] COMMAND ARGS...\n"
-    "  pbmp2bmp IN OUT PALETTEFOLDER\n"
-    "  bmp2pbmp IN OUT PALETTECHOICE ATTRIBUTEOPTION\n"
-    "  pba2bmp IN OUTPREFIX PALETTEFOLDER\n"
-    "  ppl2pal IN OUTFOLDER TEMPLATE\n"
-    "  vol-list VOL\n"
-    "  vol-read VOL INDEX OUT\n";
+    "usage: formats-driver [--trace] [--world NAME] [--replace yes|no] COMMAND ARGUMENTS...\n"
+    "Runs one routine of Kestrava's formats library without a window.\n"
+    "\n"
+    "commands:\n"
+    "  pbmp2bmp IN OUT PALETTEFOLDER      a PBMP image (the game names them .bmp) to an 8-bit bitmap\n"
+    "  bmp2pbmp IN OUT PALETTE OPTION     an 8-bit bitmap to a PBMP skin: PALETTE is the row 0 to 19\n"
+    "                                     of ZozuDivu+'s palette list, OPTION its attribute 1 to 5\n"
+    "  pba2bmp IN OUTPREFIX PALETTEFOLDER every image of a PBA to OUTPREFIX0.bmp, OUTPREFIX1.bmp, ...\n"
+    "  ppl2pal IN OUTFOLDER TEMPLATE      every palette of a PPL to OUTFOLDER/NUMBER.pal, built on\n"
+    "                                     the template palette (grey.pal)\n"
+    "  vol-list VOL                       the volume's directory, one line per entry: lead value, name\n"
+    "                                     offset, data offset, size, compression and name, by tabs\n"
+    "  vol-read VOL INDEX OUT             the stored member INDEX (from 0) to the file OUT\n"
+    "A folder may be given with or without its trailing \"/\".\n"
+    "\n"
+    "options:\n"
+    "  --trace            print every progress call too, not only messages and questions\n"
+    "  --world NAME       the answer to the world-palette question (default Grey)\n"
+    "  --replace yes|no   the answer to \"PAL file exists. Do you wish to replace it?\" (default no)\n";
 
-int UsageError()
+int UsageError(const std::string& problem)
 {
-    std::cerr << Usage;
+    std::cerr << "formats-driver: " << problem << "\n\n" << Usage;
     return 2;
 }
 
+// The routines take a folder with its separator, as the workbench builds it.
+std::string AsFolder(const std::string& folder)
+{
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 struct Command {
-    std::size_t arguments;
+    std::vector<const char*> arguments;
     std::function<int(const std::vector<std::string>&, PlainCallbacks&)> run;
 };
 
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
-        {"pbmp2bmp", {3, [](const auto& a, PlainCallbacks& cb) {
-                          if (auto size = ConvertPbmpToBmp(a[0], a[1], a[2], cb))
+        {"pbmp2bmp", {{"IN", "OUT", "PALETTEFOLDER"}, [](const auto& a, PlainCallbacks& cb) {
+                          if (auto size = ConvertPbmpToBmp(a[0], a[1], AsFolder(a[2]), cb))
                               std::cout << "BitmapSize " << size->Width << ' ' << size->Height << '\n';
                           return 0;
                       }}},
-        {"bmp2pbmp", {4, [](const auto& a, PlainCallbacks& cb) {
+        {"bmp2pbmp", {{"IN", "OUT", "PALETTE", "OPTION"}, [](const auto& a, PlainCallbacks& cb) {
                           ConvertBmpToPbmp(a[0], a[1], a[2], a[3], cb);
                           return 0;
                       }}},
-        {"pba2bmp", {3, [](const auto& a, PlainCallbacks& cb) {
-                         ExtractPbaToBmp(a[0], a[1], a[2], cb);
+        {"pba2bmp", {{"IN", "OUTPREFIX", "PALETTEFOLDER"}, [](const auto& a, PlainCallbacks& cb) {
+                         ExtractPbaToBmp(a[0], a[1], AsFolder(a[2]), cb);
                          return 0;
                      }}},
-        {"ppl2pal", {3, [](const auto& a, PlainCallbacks& cb) {
-                         ExtractPplPalettes(a[0], a[1], a[2], cb);
+        {"ppl2pal", {{"IN", "OUTFOLDER", "TEMPLATE"}, [](const auto& a, PlainCallbacks& cb) {
+                         ExtractPplPalettes(a[0], AsFolder(a[1]), a[2], cb);
                          return 0;
                      }}},
-        {"vol-list", {1, [](const auto& a, PlainCallbacks&) { return RunVolList(a[0]); }}},
-        {"vol-read", {3, [](const auto& a, PlainCallbacks&) { return RunVolRead(a[0], a[1], a[2]); }}},
+        {"vol-list", {{"VOL"}, [](const auto& a, PlainCallbacks&) { return RunVolList(a[0]); }}},
+        {"vol-read", {{"VOL", "INDEX", "OUT"}, [](const auto& a, PlainCallbacks&) {
+                          return RunVolRead(a[0], a[1], a[2]);
+                      }}},
     };
     return commands;
+}
+
+std::string Arguments(const Command& command)
+{
+    std::string names;
+    for (const char* name : command.arguments)
+        names += std::string(names.empty() ? "" : " ") + name;
+    return names;
 }
 
 } // namespace
@@ -71,20 +99,27 @@ int main(int argc, char** argv)
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
         if (args[i] == "--trace") {
             trace = true;
-        } else if (args[i] == "--world" && i + 1 < args.size()) {
+        } else if (args[i] == "--world") {
+            if (i + 1 == args.size())
+                return UsageError("--world needs the name of a world palette after it.");
             world = args[++i];
-        } else if (args[i] == "--replace" && i + 1 < args.size() && (args[i + 1] == "yes" || args[i + 1] == "no")) {
+        } else if (args[i] == "--replace") {
+            if (i + 1 == args.size() || (args[i + 1] != "yes" && args[i + 1] != "no"))
+                return UsageError("--replace needs \"yes\" or \"no\" after it.");
             replace = args[++i] == "yes";
         } else {
-            return UsageError();
+            return UsageError("\"" + args[i] + "\" is not an option.");
         }
     }
     if (i >= args.size())
-        return UsageError();
+        return UsageError("no command was given.");
     auto command = Commands().find(args[i]);
+    if (command == Commands().end())
+        return UsageError("\"" + args[i] + "\" is not a command.");
     std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
-    if (command == Commands().end() || rest.size() != command->second.arguments)
-        return UsageError();
+    if (rest.size() != command->second.arguments.size())
+        return UsageError(command->first + " takes " + Arguments(command->second) + ", not " +
+                          std::to_string(rest.size()) + (rest.size() == 1 ? " argument." : " arguments."));
     PlainCallbacks callbacks(std::cout, trace, world, replace);
     int status = command->second.run(rest, callbacks);
     std::cout.flush();

@@ -35,18 +35,15 @@ int RunVolList(const std::string& VolPath)
     auto directory = ReadVolDirectory(VolPath);
     if (!directory)
         return Fail(directory.error());
-    // One write for the whole listing, so a large directory prints quickly.
-    std::string listing;
+    // Line by line as it goes; the stream's buffer keeps the writes few.
     for (const auto& entry : *directory) {
         for (std::int32_t field : {entry.LeadValue, entry.NameOffset, entry.DataOffset, entry.Size,
-                                   std::int32_t(entry.Compression)}) {
-            listing += std::to_string(field);
-            listing += '\t';
-        }
-        listing += entry.Name;
-        listing += '\n';
+                                   std::int32_t(entry.Compression)})
+            std::cout << field << '\t';
+        std::cout << entry.Name << '\n';
+        if (!std::cout)
+            break;
     }
-    std::cout.write(listing.data(), std::streamsize(listing.size()));
     std::cout.flush();
     return std::cout ? 0 : Fail("Cannot write the listing of \"" + VolPath + "\" to standard output.");
 }
@@ -59,15 +56,19 @@ int RunVolRead(const std::string& VolPath, const std::string& Index, const std::
     auto index = ParseIndex(Index);
     if (!index)
         return Fail("\"" + Index + "\" is not an entry number: give a whole number from 0.");
-    if (*index >= directory->size())
-        return Fail("The volume \"" + VolPath + "\" has no entry " + Index + ": it has " +
-                    std::to_string(directory->size()) + " entries, numbered from 0.");
+    if (*index >= directory->size()) {
+        const std::size_t count = directory->size();
+        return Fail("The volume \"" + VolPath + "\" has no entry " + Index + ": " +
+                    (count == 0   ? std::string("it has no entries.")
+                     : count == 1 ? std::string("it has 1 entry, numbered 0.")
+                                  : "it has " + std::to_string(count) + " entries, numbered from 0."));
+    }
     const VolDirectoryEntry& entry = (*directory)[*index];
     if (entry.Compression != 0)
         return Fail("Entry " + Index + " (\"" + entry.Name + "\") of the volume \"" + VolPath +
                     "\" is compressed (compression " + std::to_string(entry.Compression) +
-                    "), and compressed members cannot be read.");
-    auto bytes = ReadVolMember(VolPath, entry);
+                    "), and there is no decoder for compressed members.");
+    auto bytes = ReadVolMemberBytes(VolPath, entry);
     if (!bytes)
         return Fail(bytes.error());
     auto written = WriteFileReplacing(OutPath, *bytes);

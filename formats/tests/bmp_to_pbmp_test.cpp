@@ -143,12 +143,42 @@ TEST_F(BmpToPbmp, WrongTagGivesOnlyTheFormatMessage)
     }
 }
 
+TEST_F(BmpToPbmp, ABitmapThatIsNotUncompressedEightBitIsRefusedAndTheBatchGoesOn)
+{
+    files.Write("a.bmp", BmpBytes({.width = 4, .height = 2}));
+    files.Write("true-colour.bmp", BmpBytes({.width = 4, .height = 2, .bitCount = 24}));
+    files.Write("packed.bmp", BmpBytes({.width = 4, .height = 2, .compression = 1}));
+    files.Write("c.bmp", BmpBytes({.width = 4, .height = 2}));
+    for (std::string name : {"a", "true-colour", "packed", "c"})
+        Convert(name + ".bmp", name + ".pbmp");
+
+    EXPECT_EQ(callbacks.Messages(),
+              (std::vector<std::string>{
+                  "Cannot convert \"" + files.Path("true-colour.bmp") +
+                      "\": it has 24 bits per pixel; a skin needs an 8-bit bitmap.",
+                  "Cannot convert \"" + files.Path("packed.bmp") +
+                      "\": it is compressed with 8-bit run-length encoding; a skin needs an uncompressed bitmap."}));
+    EXPECT_EQ(files.Files(), (std::vector<std::string>{"a.bmp", "a.pbmp", "c.bmp", "c.pbmp", "packed.bmp",
+                                                       "true-colour.bmp"}));
+    EXPECT_EQ(files.Read("c.pbmp"), ExpectedPbmp(4, 2, 1078 + 8, PatternRows(4, 2), 8, 500));
+}
+
 TEST_F(BmpToPbmp, ReplacesItsOwnInput)
 {
     files.Write("skin.bmp", BmpBytes({.width = 3, .height = 2}));
     Convert("skin.bmp", "skin.bmp", "13", "5");
     EXPECT_EQ(files.Read("skin.bmp"), ExpectedPbmp(3, 2, 1078 + 8, PatternRows(3, 2), 9, 1467));
     EXPECT_EQ(files.Files(), std::vector<std::string>{"skin.bmp"});
+}
+
+// Large enough to be mapped rather than read into a buffer.
+TEST_F(BmpToPbmp, ALargeBitmapIsConvertedExactlyAlsoOverItsOwnInput)
+{
+    files.Write("large.bmp", BmpBytes({.width = 999, .height = 600}));
+    Convert("large.bmp", "large.bmp", "19", "3");
+    EXPECT_EQ(files.Read("large.bmp"), ExpectedPbmp(999, 600, 1078 + 1000 * 600, PatternRows(999, 600), 40, 5150));
+    EXPECT_EQ(callbacks.calls, RowCalls(600, 600));
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"large.bmp"});
 }
 
 // A bitmap made into a skin and back has the same size fields and rows; only

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -90,7 +92,7 @@ TEST(Driver, NoSizeLineWhenNothingWasWritten)
     TempFolder files;
     auto run = Driver({"pbmp2bmp", files.Path("absent.bmp"), files.Path("out.bmp"), files.Path("pals/")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.rfind("ShowMessage Cannot open \"" + files.Path("absent.bmp") + "\"", 0), 0u) << run.output;
+    EXPECT_EQ(run.output, "ShowMessage Cannot read \"" + files.Path("absent.bmp") + "\": it does not exist.\n");
     EXPECT_EQ(run.output.find("BitmapSize"), std::string::npos);
 }
 
@@ -131,12 +133,66 @@ TEST(Driver, PplToPalAnswersTheQuestionFromReplace)
     EXPECT_EQ(files.Read("out/500.pal").size(), 1052u);
 }
 
-TEST(Driver, UsageErrorsExitWithTwo)
+TEST(Driver, FoldersWithOrWithoutTheirSeparator)
 {
-    EXPECT_EQ(Driver({}).status, 2);
-    EXPECT_EQ(Driver({"pbmp2bmp", "a", "b"}).status, 2);
-    EXPECT_EQ(Driver({"--replace", "maybe", "ppl2pal", "a", "b", "c"}).status, 2);
-    EXPECT_EQ(Driver({"frobnicate"}).status, 2);
+    TempFolder files;
+    Colours colours = PatternColours(6);
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("pals/500.pal", PaletteBytes(colours));
+    PbmpImage image{.width = 3, .height = 2, .paletteId = 500};
+    files.Write("in.bmp", PbmpBytes(image));
+    files.Write("in.pba", PbaBytes({image}));
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("in.ppl", PplBytes({{PatternColours(1), 700}}));
+    std::filesystem::create_directory(files.Path("out"));
+
+    for (std::string pals : {files.Path("pals"), files.Path("pals/")}) {
+        EXPECT_EQ(Driver({"pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"), pals}).output, "BitmapSize 3 2\n");
+        EXPECT_EQ(files.Read("out.bmp"), ExpectedBitmap(3, 2, 8, ImageRows(image), colours)) << pals;
+        EXPECT_EQ(Driver({"pba2bmp", files.Path("in.pba"), files.Path("A"), pals}).output,
+                  "ShowMessage 1 BMP files extracted from PBA\n");
+        EXPECT_EQ(files.Read("A0.bmp"), ExpectedBitmap(3, 2, 8, ImageRows(image), colours)) << pals;
+    }
+    EXPECT_EQ(Driver({"ppl2pal", files.Path("in.ppl"), files.Path("out"), files.Path("grey.pal")}).output,
+              "ShowMessage 1 PAL file(s) extracted.\n");
+    EXPECT_EQ(files.Files("out"), std::vector<std::string>{"700.pal"});
+}
+
+struct UsageRun {
+    int status = -1;
+    std::string err;
+};
+
+UsageRun DriverErrors(const std::vector<std::string>& args)
+{
+    TempFolder files;
+    std::string command = Quote(KESTRAVA_FORMATS_DRIVER);
+    for (const auto& a : args)
+        command += " " + Quote(a);
+    command += " 2>" + Quote(files.Path("err")) + " >/dev/null";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, [&] {
+                auto bytes = files.Read("err");
+                return std::string(bytes.begin(), bytes.end());
+            }()};
+}
+
+TEST(Driver, UsageErrorsSayWhatIsWrongAndExitWithTwo)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no command was given."},
+        {{"pbmp2bmp", "a", "b"}, "pbmp2bmp takes IN OUT PALETTEFOLDER, not 2 arguments."},
+        {{"vol-list"}, "vol-list takes VOL, not 0 arguments."},
+        {{"--replace", "maybe", "ppl2pal", "a", "b", "c"}, "--replace needs \"yes\" or \"no\" after it."},
+        {{"--world"}, "--world needs the name of a world palette after it."},
+        {{"--verbose", "vol-list", "a"}, "\"--verbose\" is not an option."},
+        {{"frobnicate"}, "\"frobnicate\" is not a command."},
+    };
+    for (const auto& [args, problem] : cases) {
+        auto run = DriverErrors(args);
+        EXPECT_EQ(run.status, 2) << problem;
+        EXPECT_EQ(run.err.rfind("formats-driver: " + problem + "\n\nusage: formats-driver", 0), 0u) << run.err;
+    }
 }
 
 } // namespace

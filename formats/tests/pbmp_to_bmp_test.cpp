@@ -112,3 +112,15 @@ TEST_F(PbmpToBmp, ReplacesItsOwnInputAndLongerOldOutputs)
 }
 
 } // namespace
+
+// Large enough to be mapped rather than read into a buffer: the rows go out
+// from the mapping, which outlives the input's replacement.
+TEST_F(PbmpToBmp, ALargeImageIsConvertedExactlyAlsoOverItsOwnInput)
+{
+    PbmpImage image{.width = 1001, .height = 700, .paletteId = 500};
+    files.Write("large.bmp", PbmpBytes(image));
+    ASSERT_EQ(Convert("large.bmp", "large.bmp"), (BitmapSize{1001, 700}));
+    EXPECT_EQ(files.Read("large.bmp"), ExpectedBitmap(1001, 700, 1004 * 700, ImageRows(image), colours500));
+    EXPECT_EQ(callbacks.calls, RowCalls(700, 700));
+    EXPECT_EQ(files.Files(), (std::vector<std::string>{"large.bmp", "pals"}));
+}

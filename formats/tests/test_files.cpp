@@ -13,6 +13,12 @@ namespace fs = std::filesystem;
 
 namespace testfiles {
 
+void PutI32(ByteVector& bytes, std::size_t at, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(value) >> (8 * i));
+}
+
 std::int32_t Stride(std::int32_t width)
 {
     return width + (4 - width % 4) % 4;
@@ -103,8 +109,8 @@ ByteVector BmpBytes(const BmpImage& image)
         .i32(image.width)                                               // 18 biWidth
         .i32(image.height)                                              // 22 biHeight
         .u16(1)                                                         // 26 biPlanes
-        .u16(8)                                                         // 28 biBitCount
-        .i32(0)                                                         // 30 biCompression
+        .u16(image.bitCount)                                            // 28 biBitCount
+        .i32(image.compression)                                         // 30 biCompression
         .i32(std::int32_t(rows.size()))                                 // 34 biSizeImage
         .i32(2835)                                                      // 38 biXPelsPerMeter
         .i32(2835)                                                      // 42 biYPelsPerMeter
@@ -175,6 +181,42 @@ ByteVector PplBytes(const std::vector<PplPalette>& palettes, std::optional<std::
         b.i32(p.paletteId).i32(-7);                // palette number, unused value
     }
     return b.v;
+}
+
+VolFile VolBytes(const std::vector<VolMember>& members, std::string_view tag)
+{
+    VolFile v;
+    Bytes b;
+    b.tag(tag).i32(0); // Tag, DirOffset (set below)
+    for (const VolMember& m : members) {
+        v.dataOffsets.push_back(std::int32_t(b.v.size()));
+        b.tag("HEAD").i32(-77); // 8 bytes before the member's data that are never read
+        b.v.insert(b.v.end(), m.data.begin(), m.data.end());
+    }
+    b.v.insert(b.v.end(), 16, 0xFF);
+    v.directory = b.v.size();
+    PutI32(b.v, 4, std::int32_t(tag == "PVOL" ? v.directory : v.directory - 16));
+
+    std::string names;
+    std::vector<std::int32_t> nameOffsets;
+    for (const VolMember& m : members) {
+        nameOffsets.push_back(std::int32_t(names.size()));
+        names += m.nameRange;
+    }
+    b.tag("nams").i32(std::int32_t(names.size())).tag(names); // Tag (not tested), NamesSize, names
+    if (names.size() % 2 == 1)
+        b.u8(0xEE); // pad byte
+    v.indexHeader = b.v.size();
+    b.tag("indx").i32(std::int32_t(17 * members.size())); // Tag (not tested), IndexSize
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        b.i32(members[k].lead)                       // LeadValue
+            .i32(nameOffsets[k])                     // NameOffset
+            .i32(v.dataOffsets[k])                   // DataOffset
+            .i32(std::int32_t(members[k].data.size())) // Size
+            .u8(members[k].compression);             // Compression
+    }
+    v.bytes = std::move(b.v);
+    return v;
 }
 
 TempFolder::TempFolder()

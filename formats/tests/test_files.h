@@ -51,6 +51,9 @@ public:
     ByteVector v;
 };
 
+// Overwrites the 32-bit field at `at`, for tests that damage a built file.
+void PutI32(ByteVector& bytes, std::size_t at, std::int32_t value);
+
 std::int32_t Stride(std::int32_t width);
 
 // stride x height bytes, every byte (pad bytes too) distinct from its neighbours.
@@ -87,6 +90,8 @@ struct BmpImage {
     std::int32_t height = 1;
     std::optional<std::int32_t> bfSize; // 1078 + stride x height when not given
     std::int32_t bfOffBits = 1078;
+    std::uint16_t bitCount = 8;
+    std::int32_t compression = 0;
     ByteVector rows; // PatternRows(width, height) when empty
 };
 ByteVector BmpBytes(const BmpImage& image);
@@ -110,6 +115,29 @@ struct PplPalette {
     std::int32_t paletteId = 0;
 };
 ByteVector PplBytes(const std::vector<PplPalette>& palettes, std::optional<std::int32_t> count = std::nullopt);
+
+// One member of a volume archive, as its builder lays it out.
+struct VolMember {
+    std::string nameRange; // the name's bytes in the names block, exactly as stored (NUL included or not)
+    std::string data;      // the member's bytes
+    std::uint8_t compression = 0;
+    std::int32_t lead = 0; // LeadValue
+};
+
+// A volume laid out from its members, with the places of its fields for the
+// tests that damage them.
+struct VolFile {
+    ByteVector bytes;
+    std::size_t directory = 0;   // names-block header
+    std::size_t indexHeader = 0; // index-block header
+    std::vector<std::int32_t> dataOffsets;
+    std::size_t EntryAt(std::size_t k) const { return indexHeader + 8 + 17 * k; }
+};
+
+// File header, the members' data records, 16 filler bytes, then the directory
+// (names block, pad byte when odd, index). A reader that looks for another
+// tag's directory at DirOffset itself lands in the filler, whose sizes read as -1.
+VolFile VolBytes(const std::vector<VolMember>& members, std::string_view tag = "PVOL");
 
 // A fresh folder per test, removed afterwards.
 class TempFolder {

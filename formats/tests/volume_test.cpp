@@ -1,4 +1,5 @@
 #include "file_io.h"
+#include "test_files.h"
 #include "volume.h"
 
 #include <gtest/gtest.h>
@@ -25,86 +26,18 @@ Bytes ToBytes(std::string_view s)
     return {s.begin(), s.end()};
 }
 
-void PutI32(Bytes& b, std::size_t at, std::int32_t value)
+using testfiles::PutI32;
+using testfiles::VolMember;
+using Volume = testfiles::VolFile;
+
+Volume BuildVolume(const std::vector<VolMember>& members, std::string_view tag = "PVOL")
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + std::size_t(i)] = std::uint8_t(std::uint32_t(value) >> (8 * i));
-}
-
-void AppendI32(Bytes& b, std::int32_t value)
-{
-    b.resize(b.size() + 4);
-    PutI32(b, b.size() - 4, value);
-}
-
-void AppendText(Bytes& b, std::string_view text)
-{
-    b.insert(b.end(), text.begin(), text.end());
-}
-
-struct Member {
-    std::string nameRange; // the name's bytes in the names block, exactly as stored
-    std::string data;
-    std::uint8_t compression = 0;
-    std::int32_t lead = 0;
-};
-
-// A volume laid out from its description, with the places of its fields for
-// the tests that damage them.
-struct Volume {
-    Bytes bytes;
-    std::size_t directory = 0;   // names-block header
-    std::size_t indexHeader = 0; // index-block header
-    std::size_t EntryAt(std::size_t k) const { return indexHeader + 8 + 17 * k; }
-    std::vector<std::int32_t> dataOffsets;
-};
-
-// File header, the members' data records, 16 filler bytes, then the directory.
-// A reader that looks for another tag's directory at DirOffset itself lands in
-// the filler, whose sizes read as -1.
-Volume BuildVolume(const std::vector<Member>& members, std::string_view tag = "PVOL")
-{
-    Volume v;
-    Bytes& b = v.bytes;
-    AppendText(b, tag); // Tag
-    AppendI32(b, 0);    // DirOffset, set below
-    for (const Member& m : members) {
-        v.dataOffsets.push_back(std::int32_t(b.size()));
-        AppendText(b, "HEAD"); // 8 bytes before the member's data that are never read
-        AppendI32(b, -77);
-        AppendText(b, m.data);
-    }
-    b.insert(b.end(), 16, 0xFF);
-    v.directory = b.size();
-    PutI32(b, 4, std::int32_t(tag == "PVOL" ? v.directory : v.directory - 16));
-
-    std::string names;
-    std::vector<std::int32_t> nameOffsets;
-    for (const Member& m : members) {
-        nameOffsets.push_back(std::int32_t(names.size()));
-        names += m.nameRange;
-    }
-    AppendText(b, "nams");                    // Tag, not tested
-    AppendI32(b, std::int32_t(names.size())); // NamesSize
-    AppendText(b, names);
-    if (names.size() % 2 == 1)
-        b.push_back(0xEE); // pad byte
-    v.indexHeader = b.size();
-    AppendText(b, "indx");                           // Tag, not tested
-    AppendI32(b, std::int32_t(17 * members.size())); // IndexSize
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        AppendI32(b, members[k].lead);                      // LeadValue
-        AppendI32(b, nameOffsets[k]);                       // NameOffset
-        AppendI32(b, v.dataOffsets[k]);                     // DataOffset
-        AppendI32(b, std::int32_t(members[k].data.size())); // Size
-        b.push_back(members[k].compression);                // Compression
-    }
-    return v;
+    return testfiles::VolBytes(members, tag);
 }
 
 // Three members, the second compressed, the last name without its NUL; names
 // out of alphabetical order, so that a sorted directory shows.
-const std::vector<Member> ThreeMembers = {
+const std::vector<VolMember> ThreeMembers = {
     {std::string("zeta\\art\\a.pbmp\0", 16), "hello", 0, 7},
     {std::string("b.pba\0", 6), "zz", 5, -1},
     {"c.ppl", "xyz", 0, 123456},
@@ -305,7 +238,7 @@ const DamagedCase DamagedCases[] = {
          std::memcpy(v.bytes.data(), "LOVP", 4);
          Set(v, 4, INT32_MAX - 8);
      },
-     "does not fit in 32 bits"},
+     "the names-block header would begin at offset 2147483655, past the largest offset a volume can have (2147483647)"},
     {"NamesHeaderCut", [](Volume& v) { Cut(v, v.directory + 6); }, "the file ends before the names-block header"},
     {"NegativeNamesSize", [](Volume& v) { Set(v, v.directory + 4, -22); }, "its names size is negative (-22)"},
     {"NamesSizePastTheEnd", [](Volume& v) { Set(v, v.directory + 4, INT32_MAX); },
@@ -342,7 +275,7 @@ const DamagedCase DamagedCases[] = {
      "the file ends before the data of entry 0"},
     // Compressed members are never read, but their bytes must lie in the file all the same.
     {"CompressedMemberBeyond32Bits", [](Volume& v) { Set(v, DataOffsetAt(v, 1), INT32_MAX - 4); },
-     "the position of the data of entry 1 (\"b.pba\") (2147483651) does not fit in 32 bits"},
+     "the data of entry 1 (\"b.pba\") would begin at offset 2147483651, past the largest offset"},
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os)
@@ -386,7 +319,7 @@ TEST_F(VolumeTest, MemberOutsideTheFileIsRefused)
         {{"c.ppl", 0, 0, good.DataOffset, -3, 0}, "the size of the member \"c.ppl\" is negative (-3)"},
         {{"c.ppl", 0, 0, good.DataOffset, fileSize, 0}, "the file ends before the data of the member \"c.ppl\""},
         {{"c.ppl", 0, 0, fileSize - 8, 1, 0}, "the file ends before the data of the member \"c.ppl\""},
-        {{"c.ppl", 0, 0, INT32_MAX, 0, 0}, "does not fit in 32 bits"},
+        {{"c.ppl", 0, 0, INT32_MAX, 0, 0}, "past the largest offset a volume can have"},
     };
     for (const Case& c : cases) {
         auto member = ReadVolMember(path, c.entry);

@@ -4,7 +4,8 @@
 #   end_to_end.sh posix   <corvath>
 #   end_to_end.sh windows <corvath.exe> <folder with the stand-in .exe programs>
 # The stand-ins append each argument on its own line, then "==", to
-# "<program name>.args" in the current folder, and exit with $STANDIN_STATUS.
+# "<program name>.args" in the current folder, and the name of the folder they
+# were started from to "<program name>.where", and exit with $STANDIN_STATUS.
 set -uo pipefail
 
 mode=$1
@@ -28,6 +29,8 @@ case $mode in
 name=${0##*/}
 for argument in "$@"; do printf '%s\n' "$argument"; done >>"$name.args"
 printf '==\n' >>"$name.args"
+from=$(cd "$(dirname "$0")" && pwd)
+printf '%s\n' "${from##*/}" >>"$name.where"
 exit "${STANDIN_STATUS:-0}"
 STANDIN
       chmod +x "$standins/$name"
@@ -111,6 +114,40 @@ run_case letters-then-1    $'abc 2\n\n  +1xyz\n' 7 7 '-mod|Brimfell' - "$screen$
 run_case too-large         $'4294967297\n4\n' 0 0 - - "$screen$incorrect$screen"
 run_case end-of-input      '' 0 1 - - "$screen$nl"
 run_case status-255        $'1\n' 255 255 '-mod|Brimfell' -
+
+# The game folder is where a player runs the launcher: the programs are looked
+# for in the current folder first, then along the search path, on POSIX as the
+# Windows interpreter does.
+# run_from_game_folder NAME ALSO_ON_PATH: choices 1 and 2 with the stand-ins in
+# the current folder, and on the search path too or not.
+run_from_game_folder() {
+  case_name=$1
+  local also_on_path=$2 work=$scratch/$1
+  mkdir -p "$work"
+  cp "$standins/Sundral.exe" "$standins/Dizodiruvuvov.exe" "$work/"
+  (
+    cd "$work" || exit 99
+    if [ "$also_on_path" = no ]; then
+      if [ "$mode" = posix ]; then PATH=/usr/bin:/bin; else unset WINEPATH; fi
+    fi
+    printf '1\n' | STANDIN_STATUS=0 run_launcher >/dev/null || exit 1
+    printf '2\n' | STANDIN_STATUS=0 run_launcher >/dev/null || exit 2
+  ) || fail "a launcher run ended with status $?"
+  check_args "$work/Sundral.exe.args" '-mod|Brimfell'
+  check_args "$work/Dizodiruvuvov.exe.args" '*Sundral.exe|-mod|Brimfell|-dedicated'
+  check_where "$work/Sundral.exe.where" "$case_name"
+  check_where "$work/Dizodiruvuvov.exe.where" "$case_name"
+}
+
+check_where() {
+  local file=$1 want=$2
+  [ -e "$file" ] || { fail "${file##*/} was not written"; return; }
+  local program=${file##*/}
+  [ "$(cat "$file")" = "$want" ] || fail "${program%.where} ran from $(tr '\n' ' ' <"$file")instead of $want"
+}
+
+run_from_game_folder game-folder-only no
+run_from_game_folder game-folder-and-path yes
 
 # The game missing from the search path: the interpreter reports it and its status is the launcher's.
 case_name=game-missing

@@ -1,6 +1,7 @@
 // A stand-in for the game and the respawning program: appends each argument it
 // was given on its own line, then "==", to "<own name>.args" in the current
-// folder, and exits with the status that STANDIN_STATUS names.
+// folder, and the name of the folder it was started from to "<own name>.where",
+// and exits with the status that STANDIN_STATUS names.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -26,6 +27,7 @@ int main()
     wchar_t modulePath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, modulePath, MAX_PATH);
     std::wstring name = modulePath;
+    const std::wstring folder = name.substr(0, name.find_last_of(L"\\/"));
     name = name.substr(name.find_last_of(L"\\/") + 1);
 
     int count = 0;
@@ -37,6 +39,10 @@ int main()
         std::fclose(record);
     }
     LocalFree(arguments);
+    if (FILE* where = _wfopen((name + L".where").c_str(), L"ab")) {
+        std::fprintf(where, "%s\n", Utf8(folder.substr(folder.find_last_of(L"\\/") + 1).c_str()).c_str());
+        std::fclose(where);
+    }
 
     const char* status = std::getenv("STANDIN_STATUS");
     return status != nullptr ? std::atoi(status) : 0;

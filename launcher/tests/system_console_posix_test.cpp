@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -88,6 +90,76 @@ TEST(SystemInterpreter, RunsTheCommandLineWithoutFileNameExpansion)
 
     // The test's folder holds files, so an expanded "*" would not stay "*".
     EXPECT_EQ(interpreter.Run("set -- *; test \"$#\" = 1 && test \"$1\" = '*'"), 0);
+}
+
+// A scratch folder made the current folder for one test, with programs in it
+// and in a folder of its own put in front of the search path.
+class ProgramFolders {
+public:
+    ProgramFolders()
+    {
+        char pattern[] = "/tmp/corvath-lookup.XXXXXX";
+        root_ = mkdtemp(pattern);
+        here_ = root_ + "/game";
+        path_ = root_ + "/bin";
+        mkdir(here_.c_str(), 0755);
+        mkdir(path_.c_str(), 0755);
+        char cwd[4096];
+        saved_ = getcwd(cwd, sizeof cwd);
+        if (const char* old = std::getenv("PATH"))
+            savedPath_ = old;
+        if (chdir(here_.c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << here_;
+        setenv("PATH", (path_ + ":" + savedPath_).c_str(), 1);
+    }
+    ~ProgramFolders()
+    {
+        if (chdir(saved_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << saved_;
+        setenv("PATH", savedPath_.c_str(), 1);
+        std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+    ProgramFolders(const ProgramFolders&) = delete;
+    ProgramFolders& operator=(const ProgramFolders&) = delete;
+
+    // A program that ends with `status`, in the current folder or on the search path.
+    void InCurrentFolder(const std::string& name, int status, bool executable = true) const
+    {
+        Write(here_ + "/" + name, status, executable);
+    }
+    void OnSearchPath(const std::string& name, int status) const { Write(path_ + "/" + name, status, true); }
+
+private:
+    static void Write(const std::string& path, int status, bool executable)
+    {
+        std::ofstream(path) << "#!/bin/sh\nexit " << status << "\n";
+        chmod(path.c_str(), executable ? 0755 : 0644);
+    }
+
+    std::string root_, here_, path_, saved_, savedPath_;
+};
+
+TEST(SystemInterpreter, LooksForTheProgramInTheCurrentFolderFirst)
+{
+    ProgramFolders folders;
+    std::ostringstream console;
+    SystemInterpreter interpreter(console);
+
+    folders.InCurrentFolder("Sundral.exe", 11);
+    EXPECT_EQ(interpreter.Run("Sundral.exe -mod Brimfell"), 11); // only in the current folder
+
+    folders.OnSearchPath("Sundral.exe", 22);
+    EXPECT_EQ(interpreter.Run("Sundral.exe -mod Brimfell"), 11); // in both places: the current folder's
+
+    folders.OnSearchPath("Dizodiruvuvov.exe", 33);
+    EXPECT_EQ(interpreter.Run("Dizodiruvuvov.exe *Sundral.exe -mod Brimfell -dedicated"), 33); // only on the path
+
+    folders.InCurrentFolder("notes.txt", 44, false); // not a program: the path is searched
+    folders.OnSearchPath("notes.txt", 55);
+    EXPECT_EQ(interpreter.Run("notes.txt"), 55);
+
+    folders.InCurrentFolder("exit", 66); // a built-in command comes first, as cmd.exe's do
+    EXPECT_EQ(interpreter.Run("exit 3"), 3);
 }
 
 struct ClearCase {
