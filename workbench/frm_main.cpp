@@ -1,7 +1,10 @@
 #include "frm_main.h"
 
 #include "frm_about.h"
+#include "tools/frm_bmp2pbmp.h"
+#include "tools/frm_pba2bmp.h"
 #include "tools/frm_pbmp2bmp.h"
+#include "tools/frm_pplextract.h"
 #include "widgets/picture_box.h"
 #include "forms/placement.h"
 #include "widgets/status_bar.h"
@@ -249,10 +252,10 @@ void frmMain::mnuFileExit_Click()
 
 // The tool windows open here as they are built; each is one instance for the run.
 void frmMain::mnuToolspbmp2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpbmp2bmp>()); }
-void frmMain::mnuToolspba2bmp_Click() {}
+void frmMain::mnuToolspba2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpba2bmp>()); }
 void frmMain::mnuToolsvolextract_Click() {}
-void frmMain::mnupplextract_Click() {}
-void frmMain::mnuToolsmakeskin_Click() {}
+void frmMain::mnupplextract_Click() { ShowToolWindow(ToolWindowInstance<frmpplextract>()); }
+void frmMain::mnuToolsmakeskin_Click() { ShowToolWindow(ToolWindowInstance<frmbmp2pbmp>()); }
 
 void frmMain::mnuViewPage1_Click() { OpenWebPage(0); }
 void frmMain::mnuViewPage2_Click() { OpenWebPage(1); }

@@ -347,8 +347,8 @@ private slots:
         auto form = ShownMainForm();
         QVERIFY(form);
         const auto windowsBefore = QApplication::topLevelWidgets().size();
-        for (const char* name : {"mnuWindowNewWindow", "mnuToolspba2bmp", "mnuToolsvolextract",
-                                 "mnupplextract", "mnuToolsmakeskin", "mnuViewPage1", "mnuViewPage2",
+        for (const char* name : {"mnuWindowNewWindow", "mnuToolsvolextract",
+                                 "mnuViewPage1", "mnuViewPage2",
                                  "mnuViewPage3", "mnuViewPage4", "mnuViewPage5", "mnuViewPage6"})
             Entry(*form, name)->trigger();
         QVERIFY(form->MdiArea()->subWindowList().isEmpty());
