@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "browser/browser_engine.h"
 #include "browser/frm_browser.h"
 #include "browser/web_pages.h"
 #include "frm_about.h"
@@ -7,6 +8,7 @@
 #include "tools/frm_pba2bmp.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_pplextract.h"
+#include "widgets/message_box.h"
 #include "widgets/picture_box.h"
 #include "forms/placement.h"
 #include "widgets/status_bar.h"
@@ -270,6 +272,10 @@ void frmMain::mnuViewPage6_Click() { OpenWebPage(5); }
 // Each choice opens one more browser window, on the entry's start address.
 void frmMain::OpenWebPage(int entry)
 {
+    if (const QString refusal = BrowserEngineRefusal(); !refusal.isEmpty()) {
+        ShowMessageBox(this, refusal);
+        return;
+    }
     auto* form = new frmBrowser;
     form->StartingAddress = ReadWebPage(entry + 1).Address;
     ShowChild(form);

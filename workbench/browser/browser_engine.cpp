@@ -2,11 +2,25 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 namespace kestrava {
 
 void PrepareBrowserEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QString BrowserEngineRefusal()
+{
+    const bool sandboxTurnedOff =
+        qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")) ||
+        QCoreApplication::arguments().contains(QLatin1String("--no-sandbox"));
+    if (geteuid() != 0 || sandboxTurnedOff)
+        return {};
+    return QStringLiteral("Web pages cannot be shown while Kestrava runs as root: the browser's sandbox "
+                          "does not run for root. Start Kestrava as an ordinary user.");
 }
 
 } // namespace kestrava

@@ -10,6 +10,7 @@
 #include "module1.h"
 #include "frm_splash.h"
 #include "tests/test_support.h"
+#include "widgets/message_box.h"
 #include "widgets/tool_bar.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,8 @@
 
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace kestrava;
 using namespace kestrava::testing;
@@ -155,16 +158,28 @@ bool Ended(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-// The child's part of closingTheMainWindowEndsEveryBrowserProcess: the real
-// program, two browser windows, then the main window's close box. It prints
-// the processes below it once both pages are shown.
-int RunChild(int argc, char** argv)
+// The child's part of the tests that run the whole program: "pages" opens two
+// browser windows and, once both pages are shown, prints the processes below
+// it; "refused" notes the message that a WebPages entry shows instead. Both
+// then close the main window by its close box.
+int RunChild(int argc, char** argv, const QString& mode)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("KESTRAVA_TEST_SETTINGS"));
-    return RunWorkbench(argc, argv, [] {
+    return RunWorkbench(argc, argv, [mode] {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* splash = qobject_cast<frmSplash*>(window); splash && splash->isVisible())
                 splash->Command1->click();
+        if (mode == QLatin1String("refused")) {
+            SetMessageHook([](const MessageRequest& request) {
+                std::printf("message %s\n", qPrintable(request.Text));
+                return MessageAnswer::Ok;
+            });
+            Module1::MainForm->mnuViewPage1_Click();
+            std::printf("windows %d\n", static_cast<int>(Module1::MainForm->MdiArea()->subWindowList().size()));
+            std::fflush(stdout);
+            Module1::MainForm->close();
+            return;
+        }
         Module1::MainForm->mnuViewPage1_Click();
         Module1::MainForm->mnuViewPage2_Click();
         auto* poll = new QTimer(Module1::MainForm);
@@ -600,10 +615,13 @@ private slots:
         QCOMPARE(StoredWebPageKeys().size(), stored ? 2 * WebPageCount + 2 : 0);
     }
 
-    void closingTheMainWindowEndsEveryBrowserProcess()
+    // The whole program in a child process, with settings of its own that
+    // point entries 1 and 2 at this test's server; its output.
+    QString RunProgram(const QString& mode, bool sandboxOff)
     {
         QTemporaryDir settings;
-        QVERIFY(settings.isValid());
+        if (!settings.isValid())
+            return {};
         {
             QSettings store(settings.filePath(QStringLiteral("Kestrava/Kestrava.conf")), QSettings::IniFormat);
             store.setValue(QStringLiteral("WebPages/Page1Address"), server_->Address(QStringLiteral("/one")));
@@ -613,16 +631,25 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KESTRAVA_TEST_SETTINGS"), settings.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+        if (!sandboxOff)
+            environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.setReadChannel(QProcess::StandardOutput);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
         // This test's server answers the child's pages while the test waits.
-        QVERIFY(WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 2 * LoadLimitMs));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        if (!WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 2 * LoadLimitMs)) {
+            child.kill();
+            child.waitForFinished();
+            return QStringLiteral("did not end");
+        }
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return QStringLiteral("ended with %1").arg(child.exitCode());
+        return QString::fromLocal8Bit(child.readAllStandardOutput());
+    }
 
-        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    void closingTheMainWindowEndsEveryBrowserProcess()
+    {
+        const QString output = RunProgram(QStringLiteral("pages"), true);
         const qsizetype at = output.indexOf(QStringLiteral("descendants "));
         QVERIFY2(at >= 0, qPrintable(output));
         const QStringList pids =
@@ -631,14 +658,26 @@ private slots:
         for (const QString& pid : pids)
             QTRY_VERIFY2_WITH_TIMEOUT(Ended(pid.toLongLong()), qPrintable(pid + " still runs"), 10000);
     }
+
+    // As root with the sandbox on, the browser would end the whole program:
+    // the entry says why instead, and the program goes on.
+    void asRootWithTheSandboxOnAnEntryTellsWhy()
+    {
+        if (geteuid() != 0)
+            QSKIP("the browser's sandbox runs for users other than root");
+        const QString output = RunProgram(QStringLiteral("refused"), false);
+        QVERIFY2(output.contains(QStringLiteral("message Web pages cannot be shown while Kestrava runs as root")),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("windows 0")), qPrintable(output));
+    }
 };
 
 int main(int argc, char** argv)
 {
     PrepareBrowserEngine();
-    if (argc == 2 && std::strcmp(argv[1], "--child") == 0) {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
         int childArgc = 1;
-        return RunChild(childArgc, argv);
+        return RunChild(childArgc, argv, QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
     FrmBrowserTest test;
