@@ -615,6 +615,22 @@ private slots:
         QCOMPARE(StoredWebPageKeys().size(), stored ? 2 * WebPageCount + 2 : 0);
     }
 
+    void handWrittenValuesReadAsWritten()
+    {
+        ClearSettings();
+        QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
+                             QStringLiteral("Kestrava"))
+                       .fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[WebPages]\nPage3Caption=Maps, old and new\nPage3Address=  http://127.0.0.1:1/maps  \n"
+                   "Page4Caption=\n");
+        file.close();
+        QCOMPARE(ReadWebPage(3).Caption, QStringLiteral("Maps, old and new"));
+        QCOMPARE(ReadWebPage(3).Address, QStringLiteral("http://127.0.0.1:1/maps"));
+        QCOMPARE(ReadWebPage(4).Caption, QString()); // present, though empty
+        QCOMPARE(ReadWebPage(5).Caption, QStringLiteral("Map Archive"));
+    }
+
     // The whole program in a child process, with settings of its own that
     // point entries 1 and 2 at this test's server; its output.
     QString RunProgram(const QString& mode, bool sandboxOff)
