@@ -31,7 +31,6 @@ const Control Design[] = {
     {"brwWebBrowser", Kind::Other, {Margin, 1215, ClientWidth - 2 * Margin, ClientHeight - 1315}},
 };
 
-
 } // namespace
 
 frmBrowser::frmBrowser()
