@@ -1,6 +1,7 @@
 #include "browser/browser_engine.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <unistd.h>
 
@@ -9,6 +10,9 @@ namespace kestrava {
 void PrepareBrowserEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its graphics set-up on every start; QT_LOGGING_RULES
+    // still brings the report back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 QString BrowserEngineRefusal()
