@@ -1,15 +1,18 @@
 #include "frm_main.h"
 
+#include "browser/browser_engine.h"
+#include "browser/frm_browser.h"
+#include "browser/web_pages.h"
 #include "frm_about.h"
 #include "tools/frm_bmp2pbmp.h"
 #include "tools/frm_pba2bmp.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_pplextract.h"
+#include "widgets/message_box.h"
 #include "widgets/picture_box.h"
 #include "forms/placement.h"
 #include "widgets/status_bar.h"
 #include "forms/twips.h"
-#include "web_pages.h"
 #include "forms/window_place.h"
 
 #include <QCloseEvent>
@@ -27,6 +30,7 @@ struct MenuItem {
     const char* Name;
     const char* Caption; // "-" for a separator line
     void (frmMain::*Click)();
+    int WebPage = 0; // 1 to 6: the caption is that page entry's, from the settings
 };
 
 struct Menu {
@@ -48,13 +52,13 @@ const MenuItem ToolsItems[] = {
 };
 
 const MenuItem WebPagesItems[] = {
-    {"mnuViewPage1", WebPages[0].Caption, &frmMain::mnuViewPage1_Click},
+    {"mnuViewPage1", nullptr, &frmMain::mnuViewPage1_Click, 1},
     {"mnuWindowBar1", "-", nullptr},
-    {"mnuViewPage2", WebPages[1].Caption, &frmMain::mnuViewPage2_Click},
-    {"mnuViewPage3", WebPages[2].Caption, &frmMain::mnuViewPage3_Click},
-    {"mnuViewPage4", WebPages[3].Caption, &frmMain::mnuViewPage4_Click},
-    {"mnuViewPage5", WebPages[4].Caption, &frmMain::mnuViewPage5_Click},
-    {"mnuViewPage6", WebPages[5].Caption, &frmMain::mnuViewPage6_Click},
+    {"mnuViewPage2", nullptr, &frmMain::mnuViewPage2_Click, 2},
+    {"mnuViewPage3", nullptr, &frmMain::mnuViewPage3_Click, 3},
+    {"mnuViewPage4", nullptr, &frmMain::mnuViewPage4_Click, 4},
+    {"mnuViewPage5", nullptr, &frmMain::mnuViewPage5_Click, 5},
+    {"mnuViewPage6", nullptr, &frmMain::mnuViewPage6_Click, 6},
 };
 
 const MenuItem WindowItems[] = {
@@ -114,9 +118,10 @@ void frmMain::CreateMenus()
         title->setObjectName(QString::fromUtf8(menu.Name));
         title->menuAction()->setObjectName(QString::fromUtf8(menu.Name));
         for (const MenuItem& item : menu.Items) {
-            QAction* action = QString::fromUtf8(item.Caption) == QLatin1String("-")
-                                  ? title->addSeparator()
-                                  : title->addAction(QString::fromUtf8(item.Caption));
+            const QString caption =
+                item.WebPage ? ReadWebPage(item.WebPage).Caption : QString::fromUtf8(item.Caption);
+            QAction* action = !item.WebPage && caption == QLatin1String("-") ? title->addSeparator()
+                                                                            : title->addAction(caption);
             action->setObjectName(QString::fromUtf8(item.Name));
             if (item.Click)
                 connect(action, &QAction::triggered, this, item.Click);
@@ -264,11 +269,17 @@ void frmMain::mnuViewPage4_Click() { OpenWebPage(3); }
 void frmMain::mnuViewPage5_Click() { OpenWebPage(4); }
 void frmMain::mnuViewPage6_Click() { OpenWebPage(5); }
 
-// Each choice opens a new browser window on WebPages[entry].Address, once the
-// browser window exists.
+// Each choice opens one more browser window, on the entry's start address.
 void frmMain::OpenWebPage(int entry)
 {
-    Q_UNUSED(entry);
+    if (const QString refusal = BrowserEngineRefusal(); !refusal.isEmpty()) {
+        ShowMessageBox(this, refusal);
+        return;
+    }
+    auto* form = new frmBrowser;
+    form->StartingAddress = ReadWebPage(entry + 1).Address;
+    ShowChild(form);
+    form->Form_Load();
 }
 
 void frmMain::mnuWindowCascade_Click()

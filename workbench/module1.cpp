@@ -1,5 +1,6 @@
 #include "module1.h"
 
+#include "browser/browser_engine.h"
 #include "frm_main.h"
 #include "tools/frm_progress.h"
 #include "frm_splash.h"
@@ -41,6 +42,7 @@ void EndRun()
 
 int RunWorkbench(int& argc, char** argv, const std::function<void()>& started)
 {
+    PrepareBrowserEngine();
     QApplication app(argc, argv);
     // Only the main window (or a splash closed early) ends the run, never
     // whichever window happens to close last.

@@ -1,0 +1,30 @@
+#include "browser/browser_engine.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <unistd.h>
+
+namespace kestrava {
+
+void PrepareBrowserEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its graphics set-up on every start; QT_LOGGING_RULES
+    // still brings the report back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
+QString BrowserEngineRefusal()
+{
+    const bool sandboxTurnedOff =
+        qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")) ||
+        QCoreApplication::arguments().contains(QLatin1String("--no-sandbox"));
+    if (geteuid() != 0 || sandboxTurnedOff)
+        return {};
+    return QStringLiteral("Web pages cannot be shown while Kestrava runs as root: the browser's sandbox "
+                          "does not run for root. Start Kestrava as an ordinary user.");
+}
+
+} // namespace kestrava
