@@ -42,10 +42,9 @@ void frmImagePreview::ApplySizingRule(int zoom)
     const QSize inside = ZoomedPictureSize(PictureSize, zoom);
     Image1->setGeometry(QRect(QPoint(0, 0), inside));
     setFixedSize(inside);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // The frame's narrowest width is what its title bar needs, with this inside.
-        frame->setFixedSize(PreviewOuterSize(inside, frame->contentsMargins(), frame->minimumSizeHint().width()));
-    }
+    // Set outright: the frame would otherwise keep the width its whole title needs.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setFixedSize(PreviewOuterSize(inside, frame->contentsMargins()));
 }
 
 void frmImagePreview::Form_Unload(int& Cancel)

@@ -206,10 +206,9 @@ QSize ZoomedPictureSize(BitmapSize picture, int zoom)
     return QSize(side(picture.Width), side(picture.Height));
 }
 
-QSize PreviewOuterSize(QSize inside, QMargins frame, int narrowest)
+QSize PreviewOuterSize(QSize inside, QMargins frame)
 {
-    return QSize(std::max(inside.width() + frame.left() + frame.right(), narrowest),
-                 inside.height() + frame.top() + frame.bottom());
+    return inside.grownBy(frame);
 }
 
 QString SkippedMembersMessage(const QList<SkippedMember>& skipped)

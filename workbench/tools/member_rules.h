@@ -65,9 +65,8 @@ Status RemoveTemporaryFile(const QString& path);
 // The preview's sizing rule: the picture `w` x `h` enlarged `zoom` times, for
 // Image1 and for the preview window's inside.
 QSize ZoomedPictureSize(BitmapSize picture, int zoom);
-// The preview window's outer size: the inside and the frame that Qt draws
-// around it, never narrower than its title bar needs (`narrowest`).
-QSize PreviewOuterSize(QSize inside, QMargins frame, int narrowest);
+// The preview window's outer size: the inside and the frame that Qt draws around it.
+QSize PreviewOuterSize(QSize inside, QMargins frame);
 
 // Members that START left alone, with the reason for each.
 struct SkippedMember {
