@@ -42,7 +42,8 @@ const ToolWindowDesign Window = {
     .TabOrder = TabOrder,
 };
 
-constexpr Look SmallBoldLook = {.Font = "MS Sans Serif", .Points = 8.25, .Bold = true};
+// The form's own face (MS Sans Serif, or one of its widths where it is missing), bold.
+constexpr Look SmallBoldLook = {.Points = 8.25, .Bold = true};
 
 // In creation order: each frame before what it holds or borders, so that the
 // lists lie above the frames around them.
