@@ -276,7 +276,7 @@ void frmvolextract::cmdconvert_Click()
                 stoppedBy = QString::fromStdString(message);
                 return Flow::Stop;
             };
-            auto Bytes = ReadVolMember(volume, ListedMembers.at(std::size_t(row)));
+            auto Bytes = ReadVolMemberBytes(volume, ListedMembers.at(std::size_t(row)));
             if (!Bytes)
                 return stop(Bytes.error());
             if (auto made = CreateMemberFolders(OutDir, Name); !made)
@@ -289,7 +289,7 @@ void frmvolextract::cmdconvert_Click()
                 // at all would tell it for every member, so it stops here.
                 if (auto blocked = TargetProblem(target))
                     return stop(blocked->toStdString());
-                auto temporary = WriteTemporaryFile(OutDir, QStringLiteral("temp.bmp"), *Bytes, {target});
+                auto temporary = WriteTemporaryFile(OutDir, QStringLiteral("temp.bmp"), Bytes->bytes(), {target});
                 if (!temporary)
                     return stop(temporary.error());
                 infile = *temporary;
@@ -298,7 +298,7 @@ void frmvolextract::cmdconvert_Click()
                     return stop(removed.error());
             } else {
                 // Whole, then renamed over any older file of that name.
-                if (auto written = WriteFileReplacing(RoutinePath(target), *Bytes); !written)
+                if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes()); !written)
                     return stop(written.error());
             }
             Unmark(row);
@@ -376,9 +376,9 @@ void frmvolextract::PreviewMember()
     BitmapSize shown;
     QPixmap picture;
     auto tell = [this](const std::string& message) { ShowMessageBox(this, QString::fromStdString(message)); };
-    if (auto Bytes = ReadVolMember(RoutinePath(VolPath), Entry); !Bytes) {
+    if (auto Bytes = ReadVolMemberBytes(RoutinePath(VolPath), Entry); !Bytes) {
         tell(Bytes.error());
-    } else if (auto member = WriteTemporaryFile(OutDir, QStringLiteral("temp1.bmp"), *Bytes); !member) {
+    } else if (auto member = WriteTemporaryFile(OutDir, QStringLiteral("temp1.bmp"), Bytes->bytes()); !member) {
         tell(member.error());
     } else {
         infile = *member;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Volume archives for the extractor's tests and benchmarks, laid out field by
-// field with our own little-endian writer.
+// Volume archives for the extractor's tests and benchmarks, laid out by the
+// shared builder of the format tests from members given as the window lists them.
 
 #include "formats/tests/test_files.h"
 
@@ -12,15 +12,11 @@
 namespace kestrava::testing {
 
 struct VolumeMember {
-    std::string name;            // as stored, without its NUL
-    testfiles::ByteVector data;  // the member's bytes
+    std::string name;             // as stored; its NUL is added
+    testfiles::ByteVector data;   // the member's bytes
     std::uint8_t compression = 0; // 0 = stored
 };
 
-// File header ("PVOL", directory offset); each member's data record (an
-// 8-byte head that nothing reads, then its bytes); then the directory: names
-// block (each name and a NUL; a pad byte when its size is odd) and the index
-// of 17-byte entries (lead value, name offset, data offset, size, compression).
 testfiles::ByteVector VolumeBytes(const std::vector<VolumeMember>& members);
 
 } // namespace kestrava::testing
