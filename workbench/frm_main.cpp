@@ -8,6 +8,7 @@
 #include "tools/frm_pba2bmp.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_pplextract.h"
+#include "tools/frm_volextract.h"
 #include "widgets/message_box.h"
 #include "widgets/picture_box.h"
 #include "forms/placement.h"
@@ -258,7 +259,7 @@ void frmMain::mnuFileExit_Click()
 // The tool windows open here as they are built; each is one instance for the run.
 void frmMain::mnuToolspbmp2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpbmp2bmp>()); }
 void frmMain::mnuToolspba2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpba2bmp>()); }
-void frmMain::mnuToolsvolextract_Click() {}
+void frmMain::mnuToolsvolextract_Click() { ShowToolWindow(ToolWindowInstance<frmvolextract>()); }
 void frmMain::mnupplextract_Click() { ShowToolWindow(ToolWindowInstance<frmpplextract>()); }
 void frmMain::mnuToolsmakeskin_Click() { ShowToolWindow(ToolWindowInstance<frmbmp2pbmp>()); }
 

@@ -346,7 +346,7 @@ private slots:
         auto form = ShownMainForm();
         QVERIFY(form);
         const auto windowsBefore = QApplication::topLevelWidgets().size();
-        for (const char* name : {"mnuWindowNewWindow", "mnuToolsvolextract"})
+        for (const char* name : {"mnuWindowNewWindow"})
             Entry(*form, name)->trigger();
         QVERIFY(form->MdiArea()->subWindowList().isEmpty());
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);

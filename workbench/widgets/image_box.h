@@ -13,6 +13,9 @@ public:
     explicit ImageBox(QWidget* parent = nullptr);
     void SetPicture(const QPixmap& picture);
     QPixmap Picture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace kestrava

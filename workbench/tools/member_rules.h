@@ -1,0 +1,79 @@
+#pragma once
+
+// The rules of the volume extractor and its preview that need no window:
+// where a member goes, which names are refused, the temporary files, and the
+// preview's size.
+
+#include "formats/conversions.h"
+#include "formats/result.h"
+
+#include <QList>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kestrava {
+
+// A member's name is a path below the output folder. Its levels are separated
+// by "\" as stored; "/" separates them too, since the file system would.
+
+// The member's name as text: UTF-8 when its bytes are that, else the Windows
+// code page the game's tools wrote (1252), so that no name loses a letter.
+QString MemberNameText(const std::string& stored);
+
+// Why the name would lead outside the output folder, or to no file inside
+// it: it begins with a separator, a level holds a drive ("C:"), a level is
+// "..", or it ends in a separator (or "."); nothing when the name is sound.
+std::optional<QString> WhyLeadsOutside(const QString& Name);
+
+// `OutDir` (ending in a separator) followed by the name, its levels in the
+// platform's separator.
+QString MemberPath(const QString& OutDir, const QString& Name);
+
+// Creates every folder level of the name below `OutDir` that does not exist,
+// outermost first; leaves existing folders alone and creates nothing for a
+// name that leads outside. A level that cannot be created stops with a
+// failure naming the folder and the reason.
+Status CreateMemberFolders(const QString& OutDir, const QString& Name);
+
+// The last three characters of the name, in any case, are "bmp".
+bool EndsInBmp(const QString& Name);
+
+// Why nothing could replace the file at `path` (a folder there, or a
+// read-only file), or nothing when it can be written.
+std::optional<QString> TargetProblem(const QString& path);
+
+// The name of the attempt-th try at a temporary file named like `wanted`:
+// the name itself first, then "temp_1.bmp", "temp_2.bmp" and so on.
+QString TemporaryCandidate(const QString& wanted, int attempt);
+
+// Creates a new file in `OutDir` named like `wanted` that no file there has
+// (and that is none of `avoid`, full paths compared without regard to case),
+// holding exactly `bytes`; never replaces a file. Gives its path.
+Result<QString> WriteTemporaryFile(const QString& OutDir, const QString& wanted,
+                                   std::span<const std::uint8_t> bytes, const QStringList& avoid = {});
+
+// Deletes a temporary file; a failure names it and says why.
+Status RemoveTemporaryFile(const QString& path);
+
+// The preview's sizing rule: the picture `w` x `h` enlarged `zoom` times, for
+// Image1 and for the preview window's inside.
+QSize ZoomedPictureSize(BitmapSize picture, int zoom);
+// The preview window's outer size: the inside and the frame that Qt draws around it.
+QSize PreviewOuterSize(QSize inside, QMargins frame);
+
+// Members that START left alone, with the reason for each.
+struct SkippedMember {
+    QString Name;
+    QString Reason;
+};
+// One message for a run: the first ten by name, then how many more.
+QString SkippedMembersMessage(const QList<SkippedMember>& skipped);
+
+} // namespace kestrava

@@ -1,0 +1,743 @@
+// "VOL File Extractor" and its "Image Preview" inside the real main window, on
+// volumes built by the tests in a temporary tree of folders that stand in for drives.
+#include "tools/tests/tool_window_fixture.h"
+#include "tools/tests/volume_builder.h"
+
+#include "art/tool_icons.h"
+#include "controls/dir_list_box.h"
+#include "controls/drive_list_box.h"
+#include "controls/file_list_box.h"
+#include "forms/twips.h"
+#include "tools/frm_image_preview.h"
+#include "tools/frm_progress.h"
+#include "tools/frm_volextract.h"
+#include "tools/palette_chooser.h"
+#include "tests/test_support.h"
+#include "widgets/image_box.h"
+#include "widgets/list_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace kestrava;
+using namespace kestrava::testing;
+
+namespace {
+
+ByteVector Text(const char* text)
+{
+    return ByteVector(text, text + std::strlen(text));
+}
+
+// A Rorazor Erivud of width x height pixels, palette 0: no such palette
+// file exists, so it is coloured by grey.
+testfiles::PbmpImage Image(int width, int height, int seed = 1, std::int32_t palette = 0)
+{
+    testfiles::PbmpImage image;
+    image.width = width;
+    image.height = height;
+    image.rows = testfiles::PatternRows(width, height, seed);
+    image.paletteId = palette;
+    return image;
+}
+
+ByteVector Pbmp(int width, int height, int seed = 1, std::int32_t palette = 0)
+{
+    return testfiles::PbmpBytes(Image(width, height, seed, palette));
+}
+
+ByteVector ExpectedBitmap(int width, int height, int seed = 1)
+{
+    const auto image = Image(width, height, seed);
+    return testfiles::ExpectedBitmap(width, height, testfiles::Stride(width) * height, image.rows,
+                                     testfiles::GreyRamp());
+}
+
+// Every file and folder below `root`, relative to it, sorted.
+QStringList Tree(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(root).relativeFilePath(it.next()));
+    found.sort();
+    return found;
+}
+
+QMdiSubWindow* FrameOf(QWidget* form)
+{
+    return qobject_cast<QMdiSubWindow*>(form->parentWidget());
+}
+
+} // namespace
+
+class VolExtractTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { StartWorkbench(); QVERIFY(Module1::MainForm->isVisible()); }
+    void cleanupTestCase() { EndWorkbench(); }
+    void init();
+    void cleanup();
+
+    void loadState();
+    void storedAndCompressedMembers();
+    void loadingVolumes();
+    void markAllFiles();
+    void extraction_data();
+    void extraction();
+    void outputAtADriveRoot();
+    void namesLeadingOutside();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
+
+    void previewToggle();
+    void zoomSequence();
+    void previewSizingAndMembers();
+    void previewWorldPalette();
+    void pressWithMarkAllFiles();
+    void previewOutlivesTheExtractor();
+    void previewWithoutACurrentRow();
+
+private:
+    static frmvolextract* Open() { return OpenTool<frmvolextract>(&frmMain::mnuToolsvolextract_Click); }
+    void CloseWindow();
+    void ClosePreview();
+    void WriteVolume(const QString& name, const std::vector<VolumeMember>& members);
+    // A press and release on the volume's row of File1, as the user picks it.
+    void Load(const QString& volume);
+    // Makes `row` of List1 current and releases a key there (Shift: it moves nothing).
+    void KeyUpOn(int row);
+    void Start();
+    QString A(const QString& below = {}) const { return tree_->A(below); }
+    QString B(const QString& below = {}) const { return tree_->B(below); }
+
+    std::unique_ptr<FolderTree> tree_;
+    std::unique_ptr<MessageAnswerer> messages_;
+    frmvolextract* window_ = nullptr;
+};
+
+void VolExtractTest::init()
+{
+    tree_ = std::make_unique<FolderTree>(QStringList{"A/game", "A/empty", "B/out"}, "A/game");
+    QVERIFY(tree_->IsValid());
+    // In index order a compressed member, then two stored ones.
+    WriteVolume("mixed.vol", {{"packed.dat", Text("squeezed"), 1},
+                              {"first.txt", Text("one")},
+                              {"Docs\\second.txt", Text("two")}});
+    WriteVolume("PACKED.VOL", {{"a.lzh", Text("x"), 2}, {"b.lzh", Text("y"), 1}});
+    QVERIFY(WriteBytes(A("game/notes.txt"), Text("not a volume")));
+    messages_ = std::make_unique<MessageAnswerer>();
+    window_ = Open();
+    QVERIFY(window_);
+    window_->Dir2->SetPath(B("out"));
+}
+
+void VolExtractTest::cleanup()
+{
+    CloseWindow();
+    ClosePreview();
+    messages_.reset();
+    tree_.reset();
+}
+
+void VolExtractTest::CloseWindow()
+{
+    CloseTool<frmvolextract>();
+    window_ = nullptr;
+}
+
+void VolExtractTest::ClosePreview()
+{
+    if (QPointer<frmImagePreview> preview = ToolWindowInstance<frmImagePreview>()) {
+        FrameOf(preview)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void VolExtractTest::WriteVolume(const QString& name, const std::vector<VolumeMember>& members)
+{
+    QVERIFY(WriteBytes(A("game/" + name), VolumeBytes(members)));
+    if (window_)
+        window_->File1->SetPath(A("game"));
+}
+
+void VolExtractTest::Load(const QString& volume)
+{
+    FileListBox& list = *window_->File1;
+    const QList<QListWidgetItem*> rows = list.findItems(volume, Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    const QPoint at = list.visualItemRect(rows.front()).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+}
+
+void VolExtractTest::KeyUpOn(int row)
+{
+    ListBox& list = *window_->List1;
+    list.setFocus();
+    list.setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    QTest::keyRelease(&list, Qt::Key_Shift);
+}
+
+void VolExtractTest::Start()
+{
+    window_->cmdconvert->click();
+}
+
+void VolExtractTest::loadState()
+{
+    frmvolextract& w = *window_;
+    QCOMPARE(w.objectName(), QString("frmvolextract"));
+    QCOMPARE(w.windowTitle(), QString("VOL File Extractor"));
+    QCOMPARE(w.size(), TwipsToPixels(9975, 6900));
+    auto* frame = FrameOf(&w);
+    QVERIFY(frame);
+    QCOMPARE(frame->mdiArea(), Module1::MainForm->MdiArea());
+    QVERIFY(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(frame->minimumSize(), frame->maximumSize());
+    // The picture the PBMP window shows too.
+    QCOMPARE(frame->windowIcon().pixmap(32, 32).toImage(), ToolIcon(ToolPicture::Images).pixmap(32, 32).toImage());
+
+    // Volumes of the source folder, one at a time; nothing loaded yet.
+    QCOMPARE(Listed(*w.File1), (QStringList{"mixed.vol", "PACKED.VOL"}));
+    QCOMPARE(w.File1->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(w.List1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(w.List2->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(w.List1->ListCount(), 0);
+    QCOMPARE(w.List2->ListCount(), 0);
+    QVERIFY(w.ListedMembers.empty());
+    QVERIFY(!w.List2->isEnabled());
+    QVERIFY(!w.cmdconvert->isEnabled());
+    QVERIFY(!w.Check1->isChecked());
+    QVERIFY(!w.Check2->isChecked());
+    QCOMPARE(frmvolextract::Zoom, 1);
+
+    const std::pair<QWidget*, QString> texts[] = {
+        {w.Label1, "Mark All Files"}, {w.Label3, "PBMP -> BMP"},       {w.Label4, "Files to Extract"},
+        {w.Label5, "LZH Compressed Files"}, {w.Label6, "ZOOM"},        {w.Command1, "Image Preview: OFF"},
+        {w.Command2, "X2"},          {w.Command3, "X3"},               {w.Command4, "X4"},
+        {w.cmdconvert, "START"},
+    };
+    for (const auto& [control, text] : texts) {
+        const auto* label = qobject_cast<QLabel*>(control);
+        QCOMPARE(label ? label->text() : qobject_cast<QPushButton*>(control)->text(), text);
+    }
+    QVERIFY(w.cmdconvert->isDefault());
+    QVERIFY(w.Label5->font().bold());
+    QCOMPARE(w.List1->geometry(), TwipsToPixels(120, 240, 2895, 3180));
+    QCOMPARE(w.List1->parentWidget()->objectName(), QString("Frame1"));
+    QCOMPARE(w.Command2->parentWidget()->objectName(), QString("Frame11"));
+    QCOMPARE(w.Command4->geometry(), TwipsToPixels(2730, 525, 375, 255));
+
+    // A folder change looks at List1, never at the files.
+    w.Dir1->SetPath(A("game"));
+    QVERIFY(!w.cmdconvert->isEnabled());
+
+    // The keyboard's order, once START can take the focus (List2 never can).
+    Load("mixed.vol");
+    QCOMPARE(TabOrder(&w, w.Drive1), (QStringList{"Drive1", "Dir1", "File1", "Drive2", "Dir2", "Check1", "List1",
+                                                  "Check2", "Command1", "Command2", "Command3", "Command4",
+                                                  "cmdconvert"}));
+
+    // Zoom starts at 1 at every load.
+    frmvolextract::Zoom = 3;
+    CloseWindow();
+    window_ = Open();
+    QCOMPARE(frmvolextract::Zoom, 1);
+    QVERIFY(messages_->shown.isEmpty());
+}
+
+void VolExtractTest::storedAndCompressedMembers()
+{
+    frmvolextract& w = *window_;
+    // An older, longer file of that name leaves none of its bytes behind.
+    QVERIFY(WriteBytes(B("out/first.txt"), Text("an older and much longer file")));
+    Load("mixed.vol");
+    QCOMPARE(Listed(*w.List2), QStringList{"packed.dat"});
+    QCOMPARE(Listed(*w.List1), (QStringList{"first.txt", "Docs\\second.txt"}));
+    QCOMPARE(w.ListedMembers.size(), std::size_t(2));
+    QCOMPARE(w.ListedMembers[0].Name, std::string("first.txt"));
+    QVERIFY(w.cmdconvert->isEnabled());
+    QVERIFY(!w.List2->isEnabled());
+    QCOMPARE(w.VolPath, QDir::toNativeSeparators(A("game/mixed.vol")));
+
+    Select(*w.List1, {"first.txt"});
+    frmProgress& progress = *Module1::ProgressForm;
+    ShowCounter counter;
+    progress.installEventFilter(&counter);
+    Start();
+    QCOMPARE(ReadBytes(B("out/first.txt")), Text("one"));
+    QCOMPARE(Tree(B("out")), QStringList{"first.txt"});
+    QCOMPARE(progress.ProgressBar1->Max(), 1.0f);
+    QCOMPARE(progress.ProgressBar1->Value(), 1.0f);
+    // Unmarked once written.
+    QVERIFY(SelectedRows(*w.List1).isEmpty());
+
+    // Nothing marked: the progress window comes and goes, nothing is written.
+    Start();
+    progress.removeEventFilter(&counter);
+    QCOMPARE(counter.shows, 2);
+    QCOMPARE(counter.hides, 2);
+    QCOMPARE(progress.ProgressBar1->Max(), 0.0f);
+    QCOMPARE(progress.windowTitle(), QString("Progress"));
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(Tree(B("out")), QStringList{"first.txt"});
+    QVERIFY(messages_->shown.isEmpty());
+}
+
+void VolExtractTest::loadingVolumes()
+{
+    frmvolextract& w = *window_;
+    // Compressed members only: nothing to extract.
+    Load("PACKED.VOL");
+    QCOMPARE(Listed(*w.List2), (QStringList{"a.lzh", "b.lzh"}));
+    QCOMPARE(w.List1->ListCount(), 0);
+    QVERIFY(!w.cmdconvert->isEnabled());
+
+    // A second volume replaces both lists.
+    Load("mixed.vol");
+    QCOMPARE(Listed(*w.List2), QStringList{"packed.dat"});
+    QCOMPARE(w.List1->ListCount(), 2);
+    QVERIFY(w.cmdconvert->isEnabled());
+
+    // Every press loads again, so marks go.
+    Select(*w.List1, {"first.txt"});
+    Load("mixed.vol");
+    QVERIFY(SelectedRows(*w.List1).isEmpty());
+
+    // Another folder leaves the volume loaded.
+    w.Dir1->SetPath(A("empty"));
+    QCOMPARE(w.List1->ListCount(), 2);
+    QVERIFY(w.cmdconvert->isEnabled());
+    w.Dir1->SetPath(A("game"));
+
+    // A damaged volume: one message naming it, both lists empty, START disabled.
+    ByteVector damaged = VolumeBytes({{"a.txt", Text("abc")}, {"b.txt", Text("de")}});
+    damaged.resize(damaged.size() - 5); // the index's last entry is cut short
+    WriteVolume("damaged.vol", {});
+    QVERIFY(WriteBytes(A("game/damaged.vol"), damaged));
+    Load("damaged.vol");
+    QCOMPARE(messages_->shown.size(), 1);
+    const QString text = messages_->shown.front().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(A("game/damaged.vol"))) && text.contains("damaged"),
+             qPrintable(text));
+    QCOMPARE(w.List1->ListCount(), 0);
+    QCOMPARE(w.List2->ListCount(), 0);
+    QVERIFY(w.ListedMembers.empty());
+    QVERIFY(!w.cmdconvert->isEnabled());
+}
+
+void VolExtractTest::markAllFiles()
+{
+    frmvolextract& w = *window_;
+    ListBox& list = *w.List1;
+    // Set before a load: every new row is marked.
+    w.Check1->setChecked(true);
+    Load("mixed.vol");
+    QCOMPARE(SelectedRows(list), (QList<int>{0, 1}));
+    w.Check1->setChecked(false);
+    QVERIFY(SelectedRows(list).isEmpty());
+
+    // The user's click; the label beside it is a plain label.
+    QTest::mouseClick(w.Check1, Qt::LeftButton, {}, w.Check1->rect().center());
+    QCOMPARE(SelectedRows(list), (QList<int>{0, 1}));
+    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    QVERIFY(w.Check1->isChecked());
+
+    // START leaves the box as it is.
+    Start();
+    QVERIFY(w.Check1->isChecked());
+    QVERIFY(SelectedRows(list).isEmpty());
+    QCOMPARE(Tree(B("out")), (QStringList{"Docs", "Docs/second.txt", "first.txt"}));
+
+    // A press in the list while set clears it and every mark, the pressed row's too.
+    w.Check1->setChecked(true);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    QVERIFY(!w.Check1->isChecked());
+    QVERIFY(SelectedRows(list).isEmpty());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    QCOMPARE(SelectedRows(list), QList<int>{1});
+}
+
+void VolExtractTest::extraction_data()
+{
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("PBMP -> BMP set") << true;
+    QTest::newRow("PBMP -> BMP cleared") << false;
+}
+
+void VolExtractTest::extraction()
+{
+    QFETCH(bool, convert);
+    frmvolextract& w = *window_;
+    const ByteVector notAnImage = Text("BM this is an ordinary file");
+    WriteVolume("skins.vol", {{"Skins\\Ice\\tile.bmp", Pbmp(5, 3, 1)},
+                              {"Skins\\Ice\\Raw.BMP", notAnImage},
+                              {"Skins\\notes.txt", Text("notes")},
+                              {"top.bmp", Pbmp(4, 2, 2)}});
+    // The user's own file of the temporary file's name stays as it is.
+    QVERIFY(WriteBytes(B("out/temp.bmp"), Text("the user's own")));
+    Load("skins.vol");
+    w.Check2->setChecked(convert);
+    w.Check1->setChecked(true);
+    Start();
+
+    QCOMPARE(ReadBytes(B("out/Skins/notes.txt")), Text("notes"));
+    QCOMPARE(ReadBytes(B("out/temp.bmp")), Text("the user's own"));
+    if (convert) {
+        QCOMPARE(ReadBytes(B("out/Skins/Ice/tile.bmp")), ExpectedBitmap(5, 3, 1));
+        QCOMPARE(ReadBytes(B("out/top.bmp")), ExpectedBitmap(4, 2, 2));
+        QCOMPARE(Tree(B("out")), (QStringList{"Skins", "Skins/Ice", "Skins/Ice/tile.bmp", "Skins/notes.txt",
+                                              "temp.bmp", "top.bmp"}));
+        // The rejected member: one message while it was at work, nothing under its name.
+        QCOMPARE(messages_->Texts(), QStringList{"This is not a valid Rorazor Erivud file"});
+        QCOMPARE(messages_->shown.front().progressCaption, QString("Progress - Skins\\Ice\\Raw.BMP"));
+        // The raw bytes went through a temporary file at the top of the output folder.
+        QCOMPARE(frmvolextract::infile, QDir::toNativeSeparators(B("out/temp_1.bmp")));
+        // An ordinary viewer reads the result.
+        const QImage image(B("out/Skins/Ice/tile.bmp"));
+        QCOMPARE(image.size(), QSize(5, 3));
+        const std::uint8_t first = Image(5, 3, 1).rows[0];
+        QCOMPARE(image.pixel(0, 0), qRgb(first, first, first));
+    } else {
+        QCOMPARE(ReadBytes(B("out/Skins/Ice/tile.bmp")), Pbmp(5, 3, 1));
+        QCOMPARE(ReadBytes(B("out/Skins/Ice/Raw.BMP")), notAnImage);
+        QCOMPARE(ReadBytes(B("out/top.bmp")), Pbmp(4, 2, 2));
+        QVERIFY(messages_->shown.isEmpty());
+    }
+    // Every row unmarked, the rejected one too; the boxes as they were.
+    QVERIFY(SelectedRows(*w.List1).isEmpty());
+    QVERIFY(w.Check1->isChecked());
+    QCOMPARE(w.Check2->isChecked(), convert);
+    QCOMPARE(Module1::ProgressForm->ProgressBar1->Value(), 4.0f);
+}
+
+void VolExtractTest::outputAtADriveRoot()
+{
+    frmvolextract& w = *window_;
+    // Up to the drive's root, as the user opens its entry at the top of the list.
+    QCOMPARE(w.Dir2->item(0)->data(DirListBox::FolderRole).toString(), tree_->DriveB());
+    emit w.Dir2->itemDoubleClicked(w.Dir2->item(0));
+    QCOMPARE(w.Dir2->Path(), QDir::toNativeSeparators(tree_->DriveB()));
+    Load("mixed.vol");
+    w.Check1->setChecked(true);
+    Start();
+    QCOMPARE(ReadBytes(B("first.txt")), Text("one"));
+    QCOMPARE(ReadBytes(B("Docs/second.txt")), Text("two"));
+    QVERIFY(messages_->shown.isEmpty());
+}
+
+void VolExtractTest::namesLeadingOutside()
+{
+    frmvolextract& w = *window_;
+    WriteVolume("escape.vol", {{"..\\escape.txt", Text("out!")},
+                               {"\\rooted.txt", Text("out!")},
+                               {"C:\\drive.txt", Text("out!")},
+                               {"Sub\\..\\..\\deep.bmp", Pbmp(2, 2)},
+                               {"fine.txt", Text("in")}});
+    const QString root = QFileInfo(tree_->DriveA()).path();
+    const QStringList before = Tree(root);
+    Load("escape.vol");
+    w.Check2->setChecked(true);
+    w.Check1->setChecked(true);
+    Start();
+
+    // Only the sound member is written; nothing anywhere else in the tree.
+    QStringList after = Tree(root);
+    after.removeAll("B/out/fine.txt");
+    QCOMPARE(after, before);
+    QCOMPARE(ReadBytes(B("out/fine.txt")), Text("in"));
+    // One message for the run, naming each with its reason; those rows stay marked.
+    QCOMPARE(messages_->shown.size(), 1);
+    QCOMPARE(messages_->shown.front().text,
+             QString("4 members were not extracted, because their names would lead outside the output folder:\n"
+                     "..\\escape.txt (it has a level \"..\")\n"
+                     "\\rooted.txt (it begins with \"\\\")\n"
+                     "C:\\drive.txt (it holds the drive \"C:\")\n"
+                     "Sub\\..\\..\\deep.bmp (it has a level \"..\")"));
+    QVERIFY(!messages_->shown.front().progressVisible);
+    QCOMPARE(SelectedRows(*w.List1), (QList<int>{0, 1, 2, 3}));
+
+    // Nor does the preview create anything for them.
+    w.Command1->click();
+    for (int row = 0; row < 4; ++row)
+        KeyUpOn(row);
+    after = Tree(root);
+    after.removeAll("B/out/fine.txt");
+    QCOMPARE(after, before);
+}
+
+void VolExtractTest::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<bool>("convert");
+    QTest::addColumn<QString>("named"); // the path the message names
+    QTest::addColumn<QStringList>("left"); // what the output folder holds afterwards
+    QTest::newRow("read-only bitmap, converted") << "read-only a.bmp" << true << "out/a.bmp" << QStringList{"a.bmp"};
+    QTest::newRow("read-only bitmap, stored") << "read-only a.bmp" << false << "out/a.bmp" << QStringList{"a.bmp"};
+    QTest::newRow("file in place of a folder") << "file b" << false << "out/b/" << QStringList{"a.bmp", "b"};
+    QTest::newRow("output folder removed") << "no out" << false << "out/a.bmp" << QStringList{};
+}
+
+void VolExtractTest::outputThatCannotBeWritten()
+{
+    QFETCH(QString, blocker);
+    QFETCH(bool, convert);
+    QFETCH(QString, named);
+    QFETCH(QStringList, left);
+    frmvolextract& w = *window_;
+    WriteVolume("three.vol", {{"a.bmp", Pbmp(2, 2)}, {"b\\c.txt", Text("c")}, {"d.txt", Text("d")}});
+    Load("three.vol");
+    if (blocker == "read-only a.bmp") {
+        QVERIFY(WriteBytes(B("out/a.bmp"), Text("old")));
+        QVERIFY(QFile::setPermissions(B("out/a.bmp"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (blocker == "file b") {
+        QVERIFY(WriteBytes(B("out/b"), Text("in the way")));
+    } else {
+        QVERIFY(QDir(B("out")).removeRecursively());
+    }
+    w.Check2->setChecked(convert);
+    w.Check1->setChecked(true);
+    Start();
+
+    // One message naming the path and the reason; the run stopped there and ended as every run does.
+    QCOMPARE(messages_->shown.size(), 1);
+    const QString text = messages_->shown.front().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(B(named))) && text.contains("stopped"), qPrintable(text));
+    QVERIFY(!messages_->shown.front().progressVisible);
+    QCOMPARE(Module1::ProgressForm->windowTitle(), QString("Progress"));
+    // Files written before it stay; nothing half-written or temporary is left.
+    QCOMPARE(Tree(B("out")), left);
+    if (blocker == "read-only a.bmp")
+        QCOMPARE(ReadBytes(B("out/a.bmp")), Text("old"));
+    else if (blocker == "file b")
+        QCOMPARE(ReadBytes(B("out/a.bmp")), Pbmp(2, 2));
+}
+
+void VolExtractTest::previewToggle()
+{
+    frmvolextract& w = *window_;
+    QMdiSubWindow* extractor = FrameOf(&w);
+    w.Command1->click();
+    QCOMPARE(w.Command1->text(), QString("Image Preview: ON"));
+    frmImagePreview* preview = ToolWindowInstance<frmImagePreview>();
+    QVERIFY(preview);
+    QCOMPARE(preview->objectName(), QString("frmImagePreview"));
+    QCOMPARE(preview->windowTitle(), QString("Image Preview"));
+    QMdiSubWindow* frame = FrameOf(preview);
+    QVERIFY(frame);
+    QCOMPARE(frame->mdiArea(), Module1::MainForm->MdiArea());
+    QVERIFY(frame->isVisible());
+    // A tool-window frame with a close box only, not resizable.
+    QVERIFY(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(frame->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(frame->minimumSize(), frame->maximumSize());
+    // Design size, no picture, 2 pixels right of the extractor with top edges level.
+    QCOMPARE(preview->size(), TwipsToPixels(4680, 3195));
+    QCOMPARE(preview->Image1->geometry(), TwipsToPixels(0, 0, 4335, 2895));
+    QVERIFY(preview->Image1->Picture().isNull());
+    QCOMPARE(preview->PictureSize, BitmapSize{});
+    QCOMPARE(frame->pos(), QPoint(extractor->geometry().right() + 1 + 2, extractor->y()));
+    // Switching on previews nothing yet.
+    QVERIFY(!QDir(B("out")).entryList(QDir::Files).size());
+
+    // Off closes it; on again opens an empty one.
+    w.Command1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w.Command1->text(), QString("Image Preview: OFF"));
+    QVERIFY(!ToolWindowInstance<frmImagePreview>());
+    w.Command1->click();
+    QVERIFY(ToolWindowInstance<frmImagePreview>());
+    QVERIFY(ToolWindowInstance<frmImagePreview>()->Image1->Picture().isNull());
+
+    // Its close box: off again, and a key release previews nothing.
+    FrameOf(ToolWindowInstance<frmImagePreview>())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!ToolWindowInstance<frmImagePreview>());
+    QCOMPARE(w.Command1->text(), QString("Image Preview: OFF"));
+    WriteVolume("one.vol", {{"a.bmp", Pbmp(4, 4)}});
+    Load("one.vol");
+    KeyUpOn(0);
+    QVERIFY(!ToolWindowInstance<frmImagePreview>());
+    QVERIFY(QDir(B("out")).entryList(QDir::Files).isEmpty());
+    QVERIFY(messages_->shown.isEmpty());
+}
+
+void VolExtractTest::zoomSequence()
+{
+    frmvolextract& w = *window_;
+    // Zoom changes whether the preview is open or not.
+    QPushButton* button[] = {nullptr, nullptr, w.Command2, w.Command3, w.Command4};
+    const std::pair<int, int> steps[] = {{2, 2}, {2, 1}, {3, 3}, {2, 2}, {4, 4}, {4, 1}};
+    QCOMPARE(frmvolextract::Zoom, 1);
+    for (const auto& [factor, zoom] : steps) {
+        button[factor]->click();
+        QCOMPARE(frmvolextract::Zoom, zoom);
+    }
+    QVERIFY(!ToolWindowInstance<frmImagePreview>());
+}
+
+void VolExtractTest::previewSizingAndMembers()
+{
+    frmvolextract& w = *window_;
+    WriteVolume("art.vol", {{"Skins\\Ice\\tile.BMP", Pbmp(64, 32, 3)},
+                            {"readme.txt", Text("words")},
+                            {"xbmp", Pbmp(8, 4, 5)},
+                            {"bad.bmp", Text("no image at all")}});
+    QVERIFY(WriteBytes(B("out/temp1.bmp"), Text("mine")));
+    Load("art.vol");
+    w.Command1->click();
+    frmImagePreview& preview = *ToolWindowInstance<frmImagePreview>();
+    QMdiSubWindow& frame = *FrameOf(&preview);
+    const QPoint place = frame.pos();
+
+    // 64 x 32 at zoom 1: the picture, its control and the window's inside are
+    // all that size, inside the frame that Qt draws.
+    KeyUpOn(0);
+    auto sized = [&](QSize inside) {
+        QCOMPARE(preview.Image1->geometry(), QRect(QPoint(0, 0), inside));
+        QCOMPARE(preview.size(), inside);
+        QCOMPARE(frame.contentsRect().size(), inside);
+        QCOMPARE(frame.size(), inside.grownBy(frame.contentsMargins()));
+        QVERIFY(frame.contentsMargins().top() > frame.contentsMargins().bottom()); // a title bar
+        QCOMPARE(frame.pos(), place);
+    };
+    QCOMPARE(preview.PictureSize, (BitmapSize{64, 32}));
+    sized(QSize(64, 32));
+    QCOMPARE(preview.Image1->Picture().size(), QSize(64, 32));
+    const std::uint8_t grey = Image(64, 32, 3).rows[1 * 64 + 2];
+    QCOMPARE(preview.Image1->Picture().toImage().pixel(2, 1), qRgb(grey, grey, grey));
+    // The folders of its name exist; no temporary file is left, the user's own is kept.
+    QVERIFY(QDir(B("out/Skins/Ice")).exists());
+    QCOMPARE(QDir(B("out")).entryList(QDir::Files), QStringList{"temp1.bmp"});
+    QCOMPARE(ReadBytes(B("out/temp1.bmp")), Text("mine"));
+    QCOMPARE(frmvolextract::infile, QDir::toNativeSeparators(B("out/temp1_1.bmp")));
+
+    // X2 stretches the picture on show, drawn pixel for pixel.
+    w.Command2->click();
+    sized(QSize(128, 64));
+    QCOMPARE(preview.Image1->grab().toImage().pixel(5, 3), qRgb(grey, grey, grey));
+    QCOMPARE(preview.PictureSize, (BitmapSize{64, 32}));
+
+    // Not a "bmp" name: nothing written, the picture stays.
+    KeyUpOn(1);
+    QCOMPARE(preview.PictureSize, (BitmapSize{64, 32}));
+    QCOMPARE(QDir(B("out")).entryList(QDir::Files), QStringList{"temp1.bmp"});
+    // "xbmp" is taken for a Rorazor Erivud; "PBMP -> BMP" plays no part.
+    w.Check2->setChecked(true);
+    KeyUpOn(2);
+    QCOMPARE(preview.PictureSize, (BitmapSize{8, 4}));
+    QCOMPARE(preview.Image1->geometry(), QRect(0, 0, 16, 8));
+
+    // A rejected member: its message, then no picture rather than the last one.
+    KeyUpOn(3);
+    QCOMPARE(messages_->Texts(), QStringList{"This is not a valid Rorazor Erivud file"});
+    QCOMPARE(preview.PictureSize, BitmapSize{});
+    QVERIFY(preview.Image1->Picture().isNull());
+    QCOMPARE(preview.size(), QSize(0, 0));
+    QCOMPARE(QDir(B("out")).entryList(QDir::Files), QStringList{"temp1.bmp"});
+}
+
+void VolExtractTest::previewWorldPalette()
+{
+    frmvolextract& w = *window_;
+    WriteVolume("world.vol", {{"world.bmp", Pbmp(4, 4, 1, WorldPaletteId)}});
+    Load("world.vol");
+    w.Command1->click();
+    // The chooser at every preview, starting at "Grey" each time.
+    for (int time = 0; time < 2; ++time) {
+        QString shownAt;
+        auto answered = WhenModal([&shownAt](QWidget* modal) {
+            auto* chooser = qobject_cast<Dialog*>(modal);
+            QVERIFY(chooser);
+            shownAt = chooser->Combo1->currentText();
+            chooser->OKButton->click();
+        });
+        KeyUpOn(0);
+        QVERIFY(*answered);
+        QCOMPARE(shownAt, QString("Grey"));
+        QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{4, 4}));
+    }
+}
+
+void VolExtractTest::pressWithMarkAllFiles()
+{
+    frmvolextract& w = *window_;
+    WriteVolume("two.vol", {{"a.bmp", Pbmp(4, 2)}, {"b.bmp", Pbmp(6, 2)}});
+    Load("two.vol");
+    ListBox& list = *w.List1;
+    for (bool previewOn : {false, true}) {
+        if (previewOn)
+            w.Command1->click();
+        w.Check1->setChecked(true);
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+        QVERIFY(!w.Check1->isChecked());
+        QVERIFY(SelectedRows(list).isEmpty());
+        QCOMPARE(list.ListIndex(), 1);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    }
+    // The press previewed the row under the pointer.
+    QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{6, 2}));
+}
+
+void VolExtractTest::previewOutlivesTheExtractor()
+{
+    WriteVolume("one.vol", {{"a.bmp", Pbmp(40, 20)}});
+    Load("one.vol");
+    window_->Command1->click();
+    KeyUpOn(0);
+    QPointer<frmImagePreview> preview = ToolWindowInstance<frmImagePreview>();
+
+    CloseWindow();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->PictureSize, (BitmapSize{40, 20}));
+
+    // Loaded again: off, zoom 1, while the old preview stays; on moves it beside.
+    window_ = Open();
+    QCOMPARE(window_->Command1->text(), QString("Image Preview: OFF"));
+    QCOMPARE(frmvolextract::Zoom, 1);
+    FrameOf(window_)->move(10, 20);
+    window_->Command1->click();
+    QCOMPARE(ToolWindowInstance<frmImagePreview>(), preview);
+    QCOMPARE(FrameOf(preview)->pos(), QPoint(FrameOf(window_)->geometry().right() + 3, 20));
+    QCOMPARE(preview->PictureSize, (BitmapSize{40, 20}));
+
+    // Closed after the extractor: no extractor comes back.
+    CloseWindow();
+    FrameOf(preview)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!preview);
+    QVERIFY(!ToolWindowInstance<frmvolextract>());
+    QVERIFY(Module1::MainForm->MdiArea()->subWindowList().isEmpty());
+}
+
+void VolExtractTest::previewWithoutACurrentRow()
+{
+    frmvolextract& w = *window_;
+    w.Command1->click();
+    KeyUpOn(0);
+    QTest::mouseClick(w.List1->viewport(), Qt::LeftButton);
+    Load("PACKED.VOL");
+    KeyUpOn(0);
+    QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, BitmapSize{});
+    QVERIFY(messages_->shown.isEmpty());
+    QVERIFY(QDir(B("out")).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(VolExtractTest)
+#include "frm_volextract_test.moc"
