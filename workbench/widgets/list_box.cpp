@@ -9,6 +9,9 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row is one line of the list's font: the view need not measure
+    // each of a volume's hundred thousand names to lay them out.
+    setUniformItemSizes(true);
 }
 
 int ListBox::ListCount() const
