@@ -240,13 +240,20 @@ void Pbmp2BmpTest::startRuleThroughFolderChanges()
     QVERIFY(w.cmdconvert->isEnabled());
 
     // Another source drive: the folder list moves to that drive's current
-    // folder (the one Dir2 opened there), the file list follows, "START" is
-    // evaluated again.
+    // folder, the file list follows, "START" is evaluated again. Opening a
+    // folder in a list (Dir2 opened B's "out") changes no drive's current
+    // folder: B's is its root, as the process's current folder lies on A.
+    QVERIFY(WriteBytes(B("d.bmp"), testfiles::PbmpBytes(Image(4))));
     w.Drive1->SetDrive(driveB_);
-    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(B("out")));
-    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(B("out")));
+    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(driveB_));
+    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(driveB_));
+    QCOMPARE(Listed(*w.File1), QStringList{"d.bmp"});
+    QVERIFY(w.cmdconvert->isEnabled());
+    w.Dir1->SetPath(B("out"));
     QVERIFY(!w.cmdconvert->isEnabled());
-    // Back on A, at the folder last opened there.
+    // Back on A, at the process's current folder, not at "empty" opened there.
+    w.Dir1->SetPath(A("empty"));
+    w.Drive1->SetDrive(driveB_);
     w.Drive1->SetDrive(driveA_);
     QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(A("game")));
     QVERIFY(w.cmdconvert->isEnabled());
