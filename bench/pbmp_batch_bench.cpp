@@ -1,6 +1,8 @@
 // A "PBMP -> BMP" batch of 200 images of 256 x 256 pixels: once through the
-// window's "START" with the progress window drawing every change, once as the
-// same 200 conversions called directly with plain callbacks.
+// window's "START" with the progress window on the screen, once as the same
+// 200 conversions called directly with plain callbacks. Offscreen by default;
+// QT_QPA_PLATFORM=xcb under Xvfb for a real display. The files lie in TMPDIR
+// (/dev/shm keeps the disk's own noise out of the comparison).
 #include "formats/conversions.h"
 #include "tools/app_paths.h"
 #include "controls/dir_list_box.h"
@@ -83,14 +85,14 @@ void BM_WindowBatch(benchmark::State& state)
     window->Check1->setChecked(true);
     if (window->File1->ListCount() != Files)
         state.SkipWithError("the window does not list the 200 files");
-    ProgressBar* rows = Module1::ProgressForm->ProgressBar2;
-    const int paintsBefore = rows->PaintCount();
+    const FramePacer* pacer = Module1::ProgressForm->Pacer();
+    const int drawsBefore = pacer->Draws();
     for (auto _ : state)
         window->cmdconvert->click();
     state.SetItemsProcessed(state.iterations() * Files);
-    // Shows that the bars were drawn as the batch went, not skipped.
-    state.counters["row_bar_paints_per_batch"] =
-        double(rows->PaintCount() - paintsBefore) / double(state.iterations());
+    // Shows that the window was drawn as the batch went (at the end of every
+    // file, and once a frame within longer ones), not skipped.
+    state.counters["window_draws_per_batch"] = double(pacer->Draws() - drawsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_WindowBatch)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -159,8 +159,12 @@ void frmMain::UpdateWindowList()
         }
         const QPointer<QMdiSubWindow> target(child);
         connect(entry, &QAction::triggered, this, [this, target] {
-            if (target)
-                mdiArea_->setActiveSubWindow(target);
+            if (!target)
+                return;
+            // A minimized child is restored, as its own restore button does.
+            if (target->isMinimized())
+                target->showNormal();
+            mdiArea_->setActiveSubWindow(target);
         });
         windowList_.append(entry);
     }

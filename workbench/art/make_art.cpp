@@ -1,6 +1,7 @@
 // Paints the program's own art at build time: the 640 x 480, 256-colour
 // picture of the splash and About windows, and the main window's 32 x 32,
-// 16-colour icon. Usage: make_art <output folder>
+// 16-colour icon; apart, its larger renditions for the desktop's menus.
+// Usage: make_art <output folder> [desktop-icons <size>...]
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -15,8 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -339,11 +342,14 @@ const QList<QRgb> SixteenColours = {
     qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
 };
 
-QImage MakeIcon()
+// The icon is drawn on a 32 x 32 grid; the desktop's menus take larger
+// renditions of the same drawing.
+QImage MakeIcon(int size)
 {
-    QImage icon(32, 32, QImage::Format_RGB32);
+    QImage icon(size, size, QImage::Format_RGB32);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 128));
     p.drawRect(QRectF(0, 0, 32, 32));
@@ -368,11 +374,25 @@ QImage MakeIcon()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_art <output folder>\n");
+    // The program's own art, or (with "desktop-icons" and the sizes) the
+    // renditions of its icon that the desktop's menus take.
+    if (argc < 2 || (argc > 2 && std::string(argv[2]) != "desktop-icons")) {
+        std::fprintf(stderr, "usage: make_art <output folder> [desktop-icons <size>...]\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+
+    if (argc > 2) {
+        for (int i = 3; i < argc; ++i) {
+            const int size = std::atoi(argv[i]);
+            const QString name = QStringLiteral("kestrava-%1.png").arg(size);
+            if (size < 16 || !MakeIcon(size).save(out.filePath(name), "PNG")) {
+                std::fprintf(stderr, "make_art: cannot write %s\n", qPrintable(name));
+                return 1;
+            }
+        }
+        return 0;
+    }
 
     QImage scene(640, 480, QImage::Format_RGB32);
     {
@@ -385,7 +405,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_art: cannot write picture.bmp\n");
         return 1;
     }
-    if (!MakeIcon().save(out.filePath(QStringLiteral("kestrava.png")), "PNG")) {
+    if (!MakeIcon(32).save(out.filePath(QStringLiteral("kestrava.png")), "PNG")) {
         std::fprintf(stderr, "make_art: cannot write kestrava.png\n");
         return 1;
     }

@@ -73,7 +73,7 @@ void DirListBox::SetPath(const QString& path)
         const QString current = drives.CurrentFolder(folder);
         FolderListing listing;
         QString reason;
-        // A remembered folder that has gone since: the drive's root instead.
+        // A current folder that cannot be read: the drive's root instead.
         if (current != folder && ReadFolder(current, listing, reason))
             folder = current;
     }
@@ -91,7 +91,6 @@ bool DirListBox::OpenFolder(const QString& folder, bool showMessage)
     }
     const bool changed = folder != path_;
     path_ = folder;
-    DriveTable::Instance().SetCurrentFolder(folder);
     Fill(folder, listing.folders);
     if (changed)
         emit Change();

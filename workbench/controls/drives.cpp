@@ -134,16 +134,7 @@ DriveTable& DriveTable::Instance()
 
 DriveTable::DriveTable()
 {
-    Reset();
-}
-
-void DriveTable::Reset()
-{
-    drives_.clear();
-    currentFolders_.clear();
     Refresh();
-    const QString current = CleanFolderPath(QDir::currentPath());
-    currentFolders_.insert(RootOf(current), current);
 }
 
 void DriveTable::Refresh()
@@ -175,19 +166,21 @@ QString DriveTable::CurrentDrive() const
 
 QString DriveTable::CurrentFolder(const QString& root) const
 {
-    return currentFolders_.value(QDir::cleanPath(root), QDir::cleanPath(root));
-}
-
-void DriveTable::SetCurrentFolder(const QString& folder)
-{
-    const QString clean = CleanFolderPath(folder);
-    currentFolders_.insert(RootOf(clean), clean);
+    const QString drive = QDir::cleanPath(QDir::fromNativeSeparators(root));
+    // Empty when the process's current folder has been removed.
+    const QString current = QDir::currentPath();
+    if (!current.isEmpty()) {
+        const QString folder = CleanFolderPath(current);
+        if (RootOf(folder) == drive)
+            return folder;
+    }
+    return drive;
 }
 
 void DriveTable::SetSource(Source source)
 {
     CurrentSource() = std::move(source);
-    Instance().Reset();
+    Instance().Refresh();
 }
 
 } // namespace kestrava

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -30,12 +29,12 @@ struct DriveEntry {
 QList<DriveEntry> UserDrives(const QList<MountedVolume>& volumes, const QString& homePath);
 
 // The drives of the process and the current folder of each, shared by every
-// drive and folder list (as a process has one current folder per drive).
+// drive and folder list.
 class DriveTable {
 public:
     static DriveTable& Instance();
 
-    // Reads the mounted drives again; remembered folders are kept.
+    // Reads the mounted drives again.
     void Refresh();
     const QList<DriveEntry>& Drives() const { return drives_; }
 
@@ -45,24 +44,22 @@ public:
     // The drive of the process's current folder.
     QString CurrentDrive() const;
 
-    // The folder that a folder list moves to when its path is set to `root`:
-    // the folder last opened on that drive, at first the drive's root (or the
-    // process's current folder, on the current drive).
+    // The drive's current folder, where a folder list moves when its path is
+    // set to the drive's root `root`: the process's current folder when that
+    // lies on the drive (the drive whose root is the longest leading part of
+    // it), the drive's root otherwise. Opening a folder in a list changes
+    // neither.
     QString CurrentFolder(const QString& root) const;
-    void SetCurrentFolder(const QString& folder);
 
     // Replaces where the drives come from (tests use folders as drives); an empty
-    // source restores the system's. Starts the table afresh from the process's
-    // current folder.
+    // source restores the system's.
     using Source = std::function<QList<DriveEntry>()>;
     static void SetSource(Source source);
 
 private:
     DriveTable();
-    void Reset();
 
     QList<DriveEntry> drives_;
-    QHash<QString, QString> currentFolders_;
 };
 
 } // namespace kestrava

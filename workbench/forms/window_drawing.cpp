@@ -2,10 +2,73 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
 namespace kestrava {
+namespace {
+
+QList<FramePacer*>& Pacers()
+{
+    static QList<FramePacer*> pacers;
+    return pacers;
+}
+
+// Paints what is marked on `window` and puts it on the screen, in one pass:
+// the window loop would do the same on the update request that marking posted.
+void DrawMarked(QWidget* window)
+{
+    QCoreApplication::removePostedEvents(window, QEvent::UpdateRequest);
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &request);
+}
+
+#ifdef CLOCK_MONOTONIC_COARSE
+qint64 Nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+#endif
+
+qint64 Now()
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Nanoseconds(now);
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
+// Asked at every change of a bar, many thousand times a frame. The kernel's
+// coarse clock (the time of its last tick, on the same base) costs a tenth of
+// a precise reading and answers "not yet" until two ticks before the
+// deadline; only then is the precise clock read.
+bool Reached(qint64 deadline)
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    static const qint64 tick = [] {
+        timespec resolution{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &resolution);
+        return Nanoseconds(resolution);
+    }();
+    timespec coarse{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+    if (Nanoseconds(coarse) + 2 * tick < deadline)
+        return false;
+#endif
+    return Now() >= deadline;
+}
+
+} // namespace
 
 void DrawNow(QWidget* window)
 {
@@ -20,6 +83,104 @@ void DrawNow(QWidget* window)
            !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     window->repaint();
+    if (FramePacer* pacer = FramePacer::Of(window))
+        pacer->Restart();
+}
+
+FramePacer::FramePacer(QWidget* window) : QObject(window), window_(window)
+{
+    Pacers().append(this);
+}
+
+FramePacer::~FramePacer()
+{
+    Pacers().removeOne(this);
+}
+
+FramePacer* FramePacer::Of(const QWidget* widget)
+{
+    // Asked at every change of a bar: a look through the few pacers of the run
+    // costs less than one through the window's children.
+    const QWidget* window = widget->window();
+    for (FramePacer* pacer : std::as_const(Pacers())) {
+        if (pacer->window_ == window)
+            return pacer;
+    }
+    return nullptr;
+}
+
+void FramePacer::DrawAllWaiting()
+{
+    for (FramePacer* pacer : std::as_const(Pacers()))
+        pacer->DrawWaiting();
+}
+
+void FramePacer::Changed(QWidget* widget, PacedChanges* changes)
+{
+    if (!window_->isVisible())
+        return; // showing the window draws it whole
+    if (std::none_of(waiting_.begin(), waiting_.end(), [widget](const Waiting& w) { return w.widget == widget; }))
+        waiting_.append({widget, changes});
+    if (Reached(nextFrame_)) {
+        Draw();
+    } else if (!posted_) {
+        posted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateLater));
+    }
+}
+
+bool FramePacer::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateLater)
+        return QObject::event(event);
+    posted_ = false;
+    DrawWaiting();
+    return true;
+}
+
+void FramePacer::DrawWaiting()
+{
+    if (waiting_.isEmpty())
+        return;
+    if (window_->isVisible())
+        Draw();
+    waiting_.clear();
+}
+
+void FramePacer::Restart()
+{
+    waiting_.clear();
+    nextFrame_ = Now() + FrameNanoseconds();
+}
+
+qint64 FramePacer::FrameNanoseconds() const
+{
+    const QScreen* screen = window_->screen();
+    qreal rate = screen ? screen->refreshRate() : 0;
+    if (!(rate >= 24 && rate <= 500))
+        rate = 60;
+    return static_cast<qint64>(1e9 / rate);
+}
+
+void FramePacer::Draw()
+{
+    ++draws_;
+    for (const Waiting& w : std::as_const(waiting_)) {
+        if (w.widget)
+            w.changes->MarkChanges();
+    }
+    DrawMarked(window_);
+    Restart();
+}
+
+void DrawChange(QWidget* widget, PacedChanges* changes)
+{
+    if (FramePacer* pacer = FramePacer::Of(widget)) {
+        pacer->Changed(widget, changes);
+    } else if (widget->isVisible()) {
+        changes->MarkChanges();
+        DrawMarked(widget->window());
+    }
 }
 
 } // namespace kestrava

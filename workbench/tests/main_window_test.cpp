@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(form->windowIcon().availableSizes().value(0), QSize(32, 32));
     }
 
-    void windowListActivatesTheChosenChild()
+    void windowListActivatesAndRestoresTheChosenChild()
     {
         auto form = ShownMainForm();
         QVERIFY(form);
@@ -227,6 +227,16 @@ private slots:
         for (qsizetype i = start + 1; i < actions.size(); ++i)
             list << actions.at(i)->text() + (actions.at(i)->isChecked() ? "*" : "");
         QCOMPARE(list, QStringList({"&1 First*", "&2 Third"}));
+
+        // A minimized child chosen from the list is restored to its place and size, and active.
+        const QRect place = first->geometry();
+        first->showMinimized();
+        QVERIFY(first->geometry() != place);
+        emit menu->aboutToShow();
+        menu->actions().at(start + 1)->trigger();
+        QVERIFY(!first->isMinimized());
+        QCOMPARE(first->geometry(), place);
+        QCOMPARE(form->MdiArea()->activeSubWindow(), first);
 
         form->MdiArea()->closeAllSubWindows();
         emit menu->aboutToShow();

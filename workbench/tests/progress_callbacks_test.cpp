@@ -4,14 +4,18 @@
 #include "tools/palette_chooser.h"
 #include "tests/test_support.h"
 #include "tools/workbench_callbacks.h"
+#include "widgets/message_box.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace kestrava;
 using namespace kestrava::testing;
@@ -27,6 +31,32 @@ Bars Read(const frmProgress& form)
     return {form.ProgressBar1->Min(), form.ProgressBar1->Max(), form.ProgressBar1->Value(),
             form.ProgressBar2->Min(), form.ProgressBar2->Max(), form.ProgressBar2->Value()};
 }
+
+// Looks at the screen once, when an event of `type` reaches a watched object
+// that `watch` picks.
+class LookOnEvent : public QObject {
+public:
+    LookOnEvent(QEvent::Type type, std::function<bool(QObject*)> watch, std::function<void()> look)
+        : type_(type), watch_(std::move(watch)), look_(std::move(look))
+    {
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type_ && !seen && watch_(watched)) {
+            seen = true;
+            look_();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<bool(QObject*)> watch_;
+    std::function<void()> look_;
+};
 
 } // namespace
 
@@ -116,33 +146,134 @@ private slots:
         QVERIFY(progress_->ProgressBar2->FilledWidth() <= progress_->ProgressBar2->width());
     }
 
-    void eachVisibleChangeIsDrawnBeforeTheCallReturns()
+    // Showing the window draws all of it, the bars as they stand.
+    void shownWindowIsDrawnWhole()
+    {
+        callbacks_.ReportRowProgress(30, 100);
+        callbacks_.ReportEntryProgress(2, 4);
+        progress_->SetCaption(QStringLiteral("Progress - A.BMP"));
+        progress_->ShowForBatch();
+        QVERIFY(ShownAsItStands(*progress_->ProgressBar1));
+        QVERIFY(ShownAsItStands(*progress_->ProgressBar2));
+        QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress - A.BMP"));
+    }
+
+    // No window loop runs: a change is drawn at once when the window was last
+    // drawn a frame ago or more, and otherwise waits for the next change after
+    // that frame. Checked against the clock read before each call, which is no
+    // later than the window's own reading.
+    void changesReachTheScreenWithinAFrame()
     {
         progress_->ShowForBatch();
-        QVERIFY(QTest::qWaitForWindowExposed(progress_.get()));
-        ProgressBar* rows = progress_->ProgressBar2;
+        ProgressBar& rows = *progress_->ProgressBar2;
+        const FramePacer& pacer = *progress_->Pacer();
+        const qint64 frame = pacer.FrameNanoseconds();
         callbacks_.ResetRowProgress();
-        callbacks_.ReportRowProgress(0, 5000);
-        int paints = rows->PaintCount();
+        QTest::qSleep(int(frame / 1'000'000) + 1);
         callbacks_.ReportRowProgress(2500, 5000);
-        QCOMPARE(rows->PaintCount(), paints + 1); // drawn at once, without a window loop
-        QCOMPARE(rows->FilledWidth(), rows->width() / 2 + rows->width() % 2);
-        paints = rows->PaintCount();
-        callbacks_.ReportRowProgress(2501, 5000); // the same filled width: nothing to draw
-        QCOMPARE(rows->PaintCount(), paints);
-        callbacks_.ReportRowProgress(2501, 5000);
-        QCOMPARE(rows->PaintCount(), paints);
-        // A whole image costs no more paints than the bar has pixels.
-        paints = rows->PaintCount();
-        for (int row = 0; row <= 5000; ++row)
+        QVERIFY(ShownAsItStands(rows)); // a frame had passed: drawn before the call returned
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 drawnAt = clock.nsecsElapsed();
+        const int drawsBefore = pacer.Draws();
+        int draws = drawsBefore;
+        int waited = 0;
+        for (int row = 0; row <= 5000; ++row) {
+            const qint64 before = clock.nsecsElapsed();
             callbacks_.ReportRowProgress(row, 5000);
-        QVERIFY(rows->PaintCount() - paints <= rows->width() + 1);
-        QCOMPARE(rows->FilledWidth(), rows->width());
-        // The overall bar draws its range change at once as well.
-        paints = progress_->ProgressBar1->PaintCount();
-        progress_->SetOverallRange(2);
-        progress_->SetOverallPosition(1);
-        QVERIFY(progress_->ProgressBar1->PaintCount() > paints);
+            if (pacer.Draws() != draws) {
+                draws = pacer.Draws();
+                drawnAt = clock.nsecsElapsed();
+            }
+            if (!ShownAsItStands(rows)) {
+                ++waited;
+                QVERIFY2(before - drawnAt < frame, qPrintable(QString("row %1 waited past a frame").arg(row)));
+            }
+        }
+        const qint64 elapsed = clock.nsecsElapsed();
+        // At most one drawing per frame, and the changes within a frame waited.
+        QVERIFY2(draws - drawsBefore <= elapsed / frame + 1, qPrintable(QString::number(draws - drawsBefore)));
+        QVERIFY(waited > 0);
+        QCOMPARE(rows.FilledWidth(), rows.width());
+
+        // A change within the filled pixels draws nothing.
+        QTest::qSleep(int(frame / 1'000'000) + 1);
+        callbacks_.ReportRowProgress(2501, 5000);
+        QVERIFY(ShownAsItStands(rows));
+        const int paints = rows.PaintCount();
+        QTest::qSleep(int(frame / 1'000'000) + 1);
+        callbacks_.ReportRowProgress(2502, 5000);
+        QCOMPARE(rows.PaintCount(), paints);
+        QCOMPARE(pacer.Draws(), draws + 1);
+
+        // What waits when a window loop runs is drawn by it.
+        callbacks_.ReportRowProgress(4000, 5000); // a frame has passed: drawn
+        callbacks_.ReportRowProgress(4100, 5000); // waits
+        QCoreApplication::processEvents();
+        QVERIFY(ShownAsItStands(rows));
+    }
+
+    // Where the batch pauses for the user, at the end of every file and when
+    // the window hides, the screen shows the latest state, also of a change
+    // made a moment after the last drawing.
+    void latestStateOnScreenWhereItMatters_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("message box") << "message";
+        QTest::newRow("replace question") << "question";
+        QTest::newRow("palette chooser") << "chooser";
+        QTest::newRow("end of a file") << "file";
+        QTest::newRow("window hides") << "hide";
+    }
+    void latestStateOnScreenWhereItMatters()
+    {
+        QFETCH(QString, where);
+        // A window system that takes the pixels away before the hide event
+        // leaves nothing to look at then.
+        if (where == "hide" && QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("the window's pixels are gone by its hide event");
+        progress_->ShowForBatch();
+        progress_->SetOverallRange(3);
+        callbacks_.ResetRowProgress();
+        callbacks_.ReportRowProgress(0, 200);
+        callbacks_.ReportRowProgress(137, 200);
+        progress_->SetCaption(QStringLiteral("Progress - B.BMP"));
+
+        bool shown = false;
+        auto look = [&] {
+            shown = ShownAsItStands(*progress_->ProgressBar1) && ShownAsItStands(*progress_->ProgressBar2) &&
+                    progress_->windowHandle()->title() == QStringLiteral("Progress - B.BMP");
+        };
+        const MessageHook previous = SetMessageHook([&](const MessageRequest& request) {
+            look();
+            return request.Buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        });
+        if (where == "message") {
+            callbacks_.ShowMessage("This is not a valid Rorazor Erivud file");
+        } else if (where == "question") {
+            QVERIFY(callbacks_.ConfirmReplace("PAL file exists. Do you wish to replace it?"));
+        } else if (where == "chooser") {
+            // As the chooser shows, before its window loop runs.
+            LookOnEvent check(QEvent::Show, [](QObject* watched) { return qobject_cast<Dialog*>(watched); }, look);
+            qApp->installEventFilter(&check);
+            auto answered = WhenModal([](QWidget* modal) { qobject_cast<Dialog*>(modal)->OKButton->click(); });
+            callbacks_.ChooseWorldPalette();
+            qApp->removeEventFilter(&check);
+            QVERIFY(*answered);
+            QVERIFY(check.seen);
+        } else if (where == "file") {
+            progress_->SetOverallPosition(1);
+            look();
+        } else {
+            LookOnEvent check(QEvent::Hide, [](QObject*) { return true; }, look);
+            progress_->installEventFilter(&check);
+            progress_->HideAfterBatch();
+            progress_->removeEventFilter(&check);
+            QVERIFY(check.seen);
+        }
+        SetMessageHook(previous);
+        QVERIFY(shown);
     }
 
     void theHiddenWindowsBarsMoveWithoutShowing()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "widgets/progress_bar.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,6 +76,27 @@ inline std::shared_ptr<bool> WhenModal(std::function<void(QWidget*)> answer)
             modal->close();
     });
     return answered;
+}
+
+// Whether the screen shows `bar` as it stands: its pixels in the window on the
+// screen (what was drawn and put there, not drawn anew for the question) are
+// those of a bar of the same size, range and position drawn now.
+inline bool ShownAsItStands(const ProgressBar& bar)
+{
+    if (!bar.isVisible())
+        return false;
+    const QPoint at = bar.mapTo(bar.window(), QPoint(0, 0));
+    const QImage shown = bar.screen()
+                             ->grabWindow(bar.window()->winId(), at.x(), at.y(), bar.width(), bar.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ProgressBar latest;
+    latest.setPalette(bar.palette());
+    latest.resize(bar.size());
+    latest.SetMin(bar.Min());
+    latest.SetMax(bar.Max());
+    latest.SetValue(bar.Value());
+    return shown == latest.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The controls of `form` that Tab reaches, in keyboard order from `first`

@@ -33,6 +33,7 @@ frmProgress::frmProgress() : QWidget(nullptr, Qt::Window)
         BuildControls(this, Design, [](const Control&, QWidget* parent) { return new ProgressBar(parent); });
     ProgressBar1 = controls.get<ProgressBar>("ProgressBar1");
     ProgressBar2 = controls.get<ProgressBar>("ProgressBar2");
+    pacer_ = new FramePacer(this);
 }
 
 void frmProgress::ShowForBatch()
@@ -42,6 +43,8 @@ void frmProgress::ShowForBatch()
     DrawNow(this);
 }
 
+// Not paced: a batch sets it once per file, and the end of every file is
+// drawn at once in any case.
 void frmProgress::SetCaption(const QString& caption)
 {
     setWindowTitle(caption);
@@ -56,10 +59,12 @@ void frmProgress::SetOverallRange(int count)
 void frmProgress::SetOverallPosition(int count)
 {
     ProgressBar1->SetValue(static_cast<float>(count));
+    pacer_->DrawWaiting();
 }
 
 void frmProgress::HideAfterBatch()
 {
+    pacer_->DrawWaiting();
     hide();
 }
 

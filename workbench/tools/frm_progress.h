@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/window_drawing.h"
 #include "widgets/progress_bar.h"
 
 #include <QWidget>
@@ -7,8 +8,11 @@
 namespace kestrava {
 
 // The one progress window of the run: the overall bar ProgressBar1 above the
-// per-image bar ProgressBar2. A batch runs inside one click handler, so every
-// operation here draws its change before it returns.
+// per-image bar ProgressBar2. A batch runs inside one click handler, without a
+// window loop: the window draws itself, at most once per display frame, and
+// at once where the user must see the latest state (forms/window_drawing.h):
+// when shown, at the end of every file (the overall position) and before it
+// hides. A caption goes to the window's frame as it is set.
 class frmProgress : public QWidget {
     Q_OBJECT
 public:
@@ -22,13 +26,20 @@ public:
     void SetCaption(const QString& caption);
     // ProgressBar1: minimum 0, maximum `count`.
     void SetOverallRange(int count);
-    // ProgressBar1: position `count`.
+    // ProgressBar1: position `count`; a file is done, and everything the
+    // window shows is on the screen before this returns.
     void SetOverallPosition(int count);
-    // Hidden, still loaded, caption and bars as they stand.
+    // Hidden, still loaded, caption and bars as they stand; their latest
+    // state is drawn first.
     void HideAfterBatch();
+
+    FramePacer* Pacer() const { return pacer_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    FramePacer* pacer_ = nullptr;
 };
 
 } // namespace kestrava

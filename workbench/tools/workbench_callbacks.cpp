@@ -1,10 +1,10 @@
 #include "tools/workbench_callbacks.h"
 
+#include "forms/window_drawing.h"
 #include "tools/frm_progress.h"
 #include "tools/progress_form.h"
 #include "tools/palette_chooser.h"
 #include "widgets/message_box.h"
-
 
 namespace kestrava {
 namespace {
@@ -53,6 +53,8 @@ void WorkbenchCallbacks::ReportEntryProgress(std::int32_t EntriesDone, std::int3
 
 std::string WorkbenchCallbacks::ChooseWorldPalette()
 {
+    // The batch waits on the user from here: what it has reached is on screen.
+    FramePacer::DrawAllWaiting();
     return kestrava::ChooseWorldPalette().toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/message_box.h"
 
+#include "forms/window_drawing.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -18,6 +20,9 @@ MessageHook& Hook()
 
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons)
 {
+    // The box holds up whatever runs (a batch): what that has reached is on
+    // screen before it opens.
+    FramePacer::DrawAllWaiting();
     const MessageRequest request{owner, QStringLiteral("Kestrava"), text, buttons};
     if (Hook())
         return Hook()(request);

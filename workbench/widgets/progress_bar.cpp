@@ -15,18 +15,24 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
 
 void ProgressBar::SetMin(float value)
 {
+    if (value == min_)
+        return;
     min_ = value;
     RedrawIfChanged();
 }
 
 void ProgressBar::SetMax(float value)
 {
+    if (value == max_)
+        return;
     max_ = value;
     RedrawIfChanged();
 }
 
 void ProgressBar::SetValue(float value)
 {
+    if (value == value_)
+        return;
     value_ = value;
     RedrawIfChanged();
 }
@@ -42,14 +48,19 @@ int ProgressBar::FilledWidth() const
 
 void ProgressBar::RedrawIfChanged()
 {
+    // A hidden bar is drawn whole when it shows.
+    if (isVisible() && FilledWidth() != drawn_)
+        DrawChange(this, this);
+}
+
+// Only the strip between the end of the fill on the screen and the new end changes.
+void ProgressBar::MarkChanges()
+{
     const int filled = FilledWidth();
-    if (filled == drawn_ || !isVisible())
-        return;
-    // Only the strip between the old and the new end of the fill changes.
     if (drawn_ < 0)
-        repaint();
-    else
-        repaint(QRect(std::min(drawn_, filled), 0, std::abs(filled - drawn_), height()));
+        update();
+    else if (filled != drawn_)
+        update(QRect(std::min(drawn_, filled), 0, std::abs(filled - drawn_), height()));
 }
 
 void ProgressBar::resizeEvent(QResizeEvent*)

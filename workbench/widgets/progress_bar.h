@@ -1,14 +1,18 @@
 #pragma once
 
+#include "forms/window_drawing.h"
+
 #include <QWidget>
 
 namespace kestrava {
 
 // A plain horizontal progress bar (no text) whose minimum, maximum and
-// position are floating-point values, as designed. A change is drawn before
-// the setter returns, and only when it changes the filled width: a batch sets
-// the position once per image row and must stay cheap.
-class ProgressBar : public QWidget {
+// position are floating-point values, as designed. A change that moves the
+// end of the fill is drawn at the pace of the bar's window (DrawChange in
+// forms/window_drawing.h), at once in a window that sets no pace; one that
+// leaves the filled width as it is costs nothing more: a batch sets the
+// position once per image row and must stay cheap.
+class ProgressBar : public QWidget, private PacedChanges {
     Q_OBJECT
 public:
     explicit ProgressBar(QWidget* parent = nullptr);
@@ -32,11 +36,12 @@ protected:
 
 private:
     void RedrawIfChanged();
+    void MarkChanges() override;
 
     float min_ = 0;
     float max_ = 100;
     float value_ = 0;
-    int drawn_ = -1;
+    int drawn_ = -1; // the filled width on the screen; -1: none yet, or resized since
     int paints_ = 0;
 };
 

@@ -97,6 +97,8 @@ private slots:
     void sizedListShowsTheLevelsFromTheRoot();
     void openingAFolderEmitsChange();
     void driveChangeMovesToTheDrivesCurrentFolder();
+    void drivesCurrentFolder_data();
+    void drivesCurrentFolder();
     void unreadableFolderGivesOneMessage();
     void unreadableDriveGivesOneMessage();
 
@@ -474,26 +476,72 @@ void ListControlsTest::driveChangeMovesToTheDrivesCurrentFolder()
                                  "Dir1_Change " + QDir::toNativeSeparators(driveB_)}));
     QCOMPARE(file->ListCount(), 0);
 
+    // Opening folders in the lists changes no drive's current folder: back on
+    // A, the process's current folder; on B again, its root.
     dir->SetPath(driveB_ + "/sub");
+    DirListBox other;
+    other.SetPath(A("empty"));
     order.clear();
     QTest::keyClick(drive, Qt::Key_Up);
     QCOMPARE(order, (QStringList{"Drive1_Change " + QDir::toNativeSeparators(driveA_),
                                  "Dir1_Change " + QDir::toNativeSeparators(A("game"))}));
     QCOMPARE(file->ListCount(), 3);
+    drive->SetDrive(driveB_);
+    QCOMPARE(dir->Path(), QDir::toNativeSeparators(driveB_));
+    QCOMPARE(file->ListCount(), 0);
 
-    // A second folder list goes to the same remembered folder.
-    DirListBox other;
-    other.SetPath(drive->Drive());
-    QCOMPARE(other.Path(), QDir::toNativeSeparators(A("game")));
-
+    // The process's current folder moves to B: that is B's current folder now,
+    // and A's is its root.
+    QVERIFY(QDir::setCurrent(driveB_ + "/sub"));
+    drive->SetDrive(driveA_);
+    QCOMPARE(dir->Path(), QDir::toNativeSeparators(driveA_));
     drive->SetDrive(driveB_);
     QCOMPARE(dir->Path(), QDir::toNativeSeparators(driveB_ + "/sub"));
 
-    // A remembered folder that has gone: the drive's root.
-    QVERIFY(QDir(A("game")).removeRecursively());
+    // A current folder that has gone: the drive's root.
+    QVERIFY(QDir(driveB_ + "/sub").removeRecursively());
     drive->SetDrive(driveA_);
-    QCOMPARE(dir->Path(), QDir::toNativeSeparators(driveA_));
+    drive->SetDrive(driveB_);
+    QCOMPARE(dir->Path(), QDir::toNativeSeparators(driveB_));
     QVERIFY(messages_.isEmpty());
+}
+
+void ListControlsTest::drivesCurrentFolder_data()
+{
+    QTest::addColumn<QStringList>("drives"); // below the tree
+    QTest::addColumn<QString>("current");    // the process's current folder, below the tree
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("folder");     // the drive's current folder
+    const QStringList twoDrives{"A", "B"};
+    QTest::newRow("current folder on the drive") << twoDrives << "A/game/alpha" << "A" << "A/game/alpha";
+    QTest::newRow("current folder on another drive") << twoDrives << "A/game/alpha" << "B" << "B";
+    QTest::newRow("current folder at the drive's root") << twoDrives << "B" << "B" << "B";
+    const QStringList nested{"", "A", "A/game"};
+    QTest::newRow("nested: on the innermost drive") << nested << "A/game/alpha" << "A/game" << "A/game/alpha";
+    QTest::newRow("nested: not on the drive around it") << nested << "A/game/alpha" << "A" << "A";
+    QTest::newRow("nested: nor on the outermost") << nested << "A/game/alpha" << "" << "";
+    QTest::newRow("nested: beside the inner drive") << nested << "A/empty" << "A" << "A/empty";
+}
+
+void ListControlsTest::drivesCurrentFolder()
+{
+    QFETCH(QStringList, drives);
+    QFETCH(QString, current);
+    QFETCH(QString, drive);
+    QFETCH(QString, folder);
+    const QString top = tree_->path();
+    auto below = [&top](const QString& path) { return path.isEmpty() ? top : top + "/" + path; };
+    DriveTable::SetSource([&] {
+        QList<DriveEntry> entries;
+        for (const QString& root : drives)
+            entries.append({below(root), root, false});
+        return entries;
+    });
+    QVERIFY(QDir::setCurrent(below(current)));
+    QCOMPARE(DriveTable::Instance().CurrentFolder(QDir::toNativeSeparators(below(drive))), below(folder));
+    DirListBox list;
+    list.SetPath(below(drive));
+    QCOMPARE(list.Path(), QDir::toNativeSeparators(below(folder)));
 }
 
 void ListControlsTest::unreadableFolderGivesOneMessage()

@@ -9,6 +9,7 @@
 #include "forms/twips.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_progress.h"
+#include "tests/test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +38,28 @@ testfiles::PbmpImage Image(int seed)
     image.rows = testfiles::PatternRows(5, 3, seed);
     return image;
 }
+
+// Notes the progress window's captions, and whether the screen shows both
+// bars as they stand at every caption change after the first of a showing.
+class EndOfFileLook : public QObject {
+public:
+    QStringList captions;
+    QList<bool> shownAtEnd;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            captions.clear();
+        if (event->type() != QEvent::WindowTitleChange)
+            return false;
+        const auto* progress = static_cast<frmProgress*>(watched);
+        if (!captions.isEmpty())
+            shownAtEnd.append(ShownAsItStands(*progress->ProgressBar1) && ShownAsItStands(*progress->ProgressBar2));
+        captions.append(progress->windowTitle());
+        return false;
+    }
+};
 
 ByteVector ExpectedBitmap(int seed)
 {
@@ -217,13 +240,20 @@ void Pbmp2BmpTest::startRuleThroughFolderChanges()
     QVERIFY(w.cmdconvert->isEnabled());
 
     // Another source drive: the folder list moves to that drive's current
-    // folder (the one Dir2 opened there), the file list follows, "START" is
-    // evaluated again.
+    // folder, the file list follows, "START" is evaluated again. Opening a
+    // folder in a list (Dir2 opened B's "out") changes no drive's current
+    // folder: B's is its root, as the process's current folder lies on A.
+    QVERIFY(WriteBytes(B("d.bmp"), testfiles::PbmpBytes(Image(4))));
     w.Drive1->SetDrive(driveB_);
-    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(B("out")));
-    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(B("out")));
+    QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(driveB_));
+    QCOMPARE(w.File1->Path(), QDir::toNativeSeparators(driveB_));
+    QCOMPARE(Listed(*w.File1), QStringList{"d.bmp"});
+    QVERIFY(w.cmdconvert->isEnabled());
+    w.Dir1->SetPath(B("out"));
     QVERIFY(!w.cmdconvert->isEnabled());
-    // Back on A, at the folder last opened there.
+    // Back on A, at the process's current folder, not at "empty" opened there.
+    w.Dir1->SetPath(A("empty"));
+    w.Drive1->SetDrive(driveB_);
     w.Drive1->SetDrive(driveA_);
     QCOMPARE(w.Dir1->Path(), QDir::toNativeSeparators(A("game")));
     QVERIFY(w.cmdconvert->isEnabled());
@@ -312,6 +342,7 @@ void Pbmp2BmpTest::batchOfThreeWithAnOrdinaryBitmap()
     QCOMPARE(message.progressCaption, QString("Progress - B.BMP"));
     QVERIFY(message.progressVisible);
     QCOMPARE(message.overallPosition, 1.0f);
+    QVERIFY(message.progressOnScreen);
 
     // The bars and the window at the end.
     QCOMPARE(progress.ProgressBar1->Min(), 0.0f);
@@ -366,18 +397,21 @@ void Pbmp2BmpTest::progressIsDrawnInEveryBatch()
 {
     frmpbmp2bmp& w = *window_;
     w.Dir2->SetPath(B("out"));
-    Select({"a.bmp"});
-    const ProgressBar& rows = *Module1::ProgressForm->ProgressBar2;
-    const ProgressBar& overall = *Module1::ProgressForm->ProgressBar1;
+    Select({"a.bmp", "c.Bmp"});
+    frmProgress& progress = *Module1::ProgressForm;
     // No event loop runs inside a batch without messages: what the window
     // shows must be drawn all the same, on the window's second showing too.
+    // The caption changes to the next file's (or back to "Progress") once a
+    // file has ended: the screen then shows that file's end.
     for (int batch = 0; batch < 2; ++batch) {
-        const int rowPaints = rows.PaintCount();
-        const int overallPaints = overall.PaintCount();
+        EndOfFileLook look;
+        progress.installEventFilter(&look);
+        const int rowPaints = progress.ProgressBar2->PaintCount();
         w.cmdconvert->click();
-        // Drawn with the window, then once for each of the three rows.
-        QVERIFY2(rows.PaintCount() - rowPaints >= 4, qPrintable(QString::number(rows.PaintCount() - rowPaints)));
-        QVERIFY(overall.PaintCount() > overallPaints);
+        progress.removeEventFilter(&look);
+        QCOMPARE(look.captions, (QStringList{"Progress - a.bmp", "Progress - c.Bmp", "Progress"}));
+        QCOMPARE(look.shownAtEnd, (QList<bool>{true, true}));
+        QVERIFY(progress.ProgressBar2->PaintCount() > rowPaints); // drawn with the window
     }
 }
 

@@ -3,6 +3,7 @@
 #include "controls/drives.h"
 #include "controls/path_join.h"
 #include "frm_splash.h"
+#include "tests/test_support.h"
 #include "tools/frm_progress.h"
 #include "widgets/list_box.h"
 
@@ -18,7 +19,9 @@ MessageAnswerer::MessageAnswerer()
     previous_ = SetMessageHook([this](const MessageRequest& request) {
         frmProgress* progress = Module1::ProgressForm;
         shown.append({request.Title, request.Text, progress ? progress->windowTitle() : QString(),
-                      progress && progress->isVisible(), progress ? progress->ProgressBar1->Value() : -1.0f});
+                      progress && progress->isVisible(), progress ? progress->ProgressBar1->Value() : -1.0f,
+                      progress && ShownAsItStands(*progress->ProgressBar1) &&
+                          ShownAsItStands(*progress->ProgressBar2)});
         if (!answers_.empty()) {
             const MessageAnswer answer = answers_.front();
             answers_.pop_front();

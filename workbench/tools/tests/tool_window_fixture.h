@@ -35,6 +35,7 @@ struct ShownMessage {
     QString progressCaption; // ProgressForm's caption while the message was up
     bool progressVisible = false;
     float overallPosition = -1;
+    bool progressOnScreen = false; // both bars shown on the screen as they stood
 };
 
 // Answers every message box of the workbench while it lives, through the one
