@@ -2,10 +2,10 @@
 
 #include "forms/centring.h"
 #include "forms/form_table.h"
-#include "widgets/picture_box.h"
 #include "forms/twips.h"
-#include "version.h"
 #include "forms/window_place.h"
+#include "version.h"
+#include "widgets/picture_box.h"
 
 #include <QCoreApplication>
 #include <QLabel>

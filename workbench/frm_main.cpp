@@ -3,6 +3,9 @@
 #include "browser/browser_engine.h"
 #include "browser/frm_browser.h"
 #include "browser/web_pages.h"
+#include "forms/placement.h"
+#include "forms/twips.h"
+#include "forms/window_place.h"
 #include "frm_about.h"
 #include "tools/frm_bmp2pbmp.h"
 #include "tools/frm_pba2bmp.h"
@@ -11,10 +14,7 @@
 #include "tools/frm_volextract.h"
 #include "widgets/message_box.h"
 #include "widgets/picture_box.h"
-#include "forms/placement.h"
 #include "widgets/status_bar.h"
-#include "forms/twips.h"
-#include "forms/window_place.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -260,7 +260,7 @@ void frmMain::mnuFileExit_Click()
     close();
 }
 
-// The tool windows open here as they are built; each is one instance for the run.
+// Each tool window is one instance for the run.
 void frmMain::mnuToolspbmp2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpbmp2bmp>()); }
 void frmMain::mnuToolspba2bmp_Click() { ShowToolWindow(ToolWindowInstance<frmpba2bmp>()); }
 void frmMain::mnuToolsvolextract_Click() { ShowToolWindow(ToolWindowInstance<frmvolextract>()); }

@@ -1,12 +1,12 @@
 #include "frm_splash.h"
 
 #include "forms/form_table.h"
+#include "forms/twips.h"
+#include "forms/window_place.h"
 #include "frm_main.h"
 #include "module1.h"
-#include "widgets/picture_box.h"
-#include "forms/twips.h"
 #include "version.h"
-#include "forms/window_place.h"
+#include "widgets/picture_box.h"
 
 #include <QCloseEvent>
 #include <QLabel>

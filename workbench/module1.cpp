@@ -2,8 +2,8 @@
 
 #include "browser/browser_engine.h"
 #include "frm_main.h"
-#include "tools/frm_progress.h"
 #include "frm_splash.h"
+#include "tools/frm_progress.h"
 
 #include <QApplication>
 #include <QTimer>

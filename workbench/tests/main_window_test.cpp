@@ -2,8 +2,8 @@
 #include "browser/web_pages.h"
 #include "frm_about.h"
 #include "frm_main.h"
-#include "widgets/status_bar.h"
 #include "tests/test_support.h"
+#include "widgets/status_bar.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -1,8 +1,8 @@
 // The progress window, the workbench's callbacks and the palette chooser.
-#include "tools/frm_progress.h"
 #include "module1.h"
-#include "tools/palette_chooser.h"
 #include "tests/test_support.h"
+#include "tools/frm_progress.h"
+#include "tools/palette_chooser.h"
 #include "tools/workbench_callbacks.h"
 #include "widgets/message_box.h"
 

@@ -1,9 +1,9 @@
 // The whole run in a child process: start-up, "Continue", shut-down.
 #include "frm_main.h"
-#include "tools/frm_progress.h"
 #include "frm_splash.h"
 #include "module1.h"
 #include "tests/test_support.h"
+#include "tools/frm_progress.h"
 
 #include <QMdiArea>
 #include <QLabel>

@@ -2,11 +2,11 @@
 #include "forms/centring.h"
 #include "frm_about.h"
 #include "frm_main.h"
-#include "tools/frm_progress.h"
 #include "frm_splash.h"
 #include "module1.h"
-#include "widgets/picture_box.h"
 #include "tests/test_support.h"
+#include "tools/frm_progress.h"
+#include "widgets/picture_box.h"
 
 #include <QLabel>
 #include <QPushButton>

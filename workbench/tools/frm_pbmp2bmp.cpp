@@ -1,10 +1,10 @@
 #include "tools/frm_pbmp2bmp.h"
 
-#include "tools/app_paths.h"
-#include "formats/conversions.h"
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
 #include "controls/path_join.h"
+#include "formats/conversions.h"
+#include "tools/app_paths.h"
 #include "tools/workbench_callbacks.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "forms/window_drawing.h"
 #include "tools/frm_progress.h"
-#include "tools/progress_form.h"
 #include "tools/palette_chooser.h"
+#include "tools/progress_form.h"
 #include "widgets/message_box.h"
 
 namespace kestrava {

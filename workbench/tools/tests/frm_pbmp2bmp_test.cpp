@@ -7,9 +7,9 @@
 #include "controls/file_list_box.h"
 #include "controls/path_join.h"
 #include "forms/twips.h"
+#include "tests/test_support.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_progress.h"
-#include "tests/test_support.h"
 
 #include <QCheckBox>
 #include <QDir>

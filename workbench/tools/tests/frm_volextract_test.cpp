@@ -8,11 +8,11 @@
 #include "controls/drive_list_box.h"
 #include "controls/file_list_box.h"
 #include "forms/twips.h"
+#include "tests/test_support.h"
 #include "tools/frm_image_preview.h"
 #include "tools/frm_progress.h"
 #include "tools/frm_volextract.h"
 #include "tools/palette_chooser.h"
-#include "tests/test_support.h"
 #include "widgets/image_box.h"
 #include "widgets/list_box.h"
 

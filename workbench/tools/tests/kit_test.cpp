@@ -1,8 +1,8 @@
 // The tool window kit on its own: the batch pieces, the control kinds of the
 // design tables and the child-window frames. It links without the main window.
 #include "forms/form_table.h"
-#include "tests/test_support.h"
 #include "forms/twips.h"
+#include "tests/test_support.h"
 #include "tools/batch.h"
 #include "tools/child_frame.h"
 #include "tools/frm_progress.h"
