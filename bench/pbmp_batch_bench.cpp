@@ -3,17 +3,17 @@
 // 200 conversions called directly with plain callbacks. Offscreen by default;
 // QT_QPA_PLATFORM=xcb under Xvfb for a real display. The files lie in TMPDIR
 // (/dev/shm keeps the disk's own noise out of the comparison).
-#include "formats/conversions.h"
-#include "tools/app_paths.h"
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
+#include "controls/path_join.h"
+#include "formats/conversions.h"
+#include "formats/driver/plain_callbacks.h"
 #include "frm_main.h"
+#include "module1.h"
+#include "tests/press_continue.h"
+#include "tools/app_paths.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_progress.h"
-#include "frm_splash.h"
-#include "module1.h"
-#include "controls/path_join.h"
-#include "formats/driver/plain_callbacks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,10 +136,7 @@ int main(int argc, char** argv)
     const QString startFolder = QDir::currentPath();
     QDir::setCurrent(SourceFolder);
     Module1::Main();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* splash = qobject_cast<frmSplash*>(top))
-            splash->Command1->click();
-    }
+    kestrava::testing::PressContinue();
     Module1::MainForm->mnuToolspbmp2bmp_Click();
     QDir::setCurrent(startFolder);
 

@@ -10,8 +10,8 @@
 #include "formats/driver/plain_callbacks.h"
 #include "formats/volume.h"
 #include "frm_main.h"
-#include "frm_splash.h"
 #include "module1.h"
+#include "tests/press_continue.h"
 #include "tools/app_paths.h"
 #include "tools/frm_image_preview.h"
 #include "tools/frm_volextract.h"
@@ -354,10 +354,7 @@ int main(int argc, char** argv)
     const QString startFolder = QDir::currentPath();
     QDir::setCurrent(VolumeFolder);
     Module1::Main();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* splash = qobject_cast<frmSplash*>(top))
-            splash->Command1->click();
-    }
+    kestrava::testing::PressContinue();
     Module1::MainForm->mnuToolsvolextract_Click();
     QDir::setCurrent(startFolder);
     Window = ToolWindowInstance<frmvolextract>();

@@ -6,9 +6,9 @@
 #include "browser/web_pages.h"
 #include "forms/twips.h"
 #include "frm_main.h"
-#include "frm_splash.h"
 #include "local_web_server.h"
 #include "module1.h"
+#include "tests/press_continue.h"
 #include "tests/test_support.h"
 #include "widgets/message_box.h"
 #include "widgets/tool_bar.h"
@@ -166,9 +166,7 @@ int RunChild(int argc, char** argv, const QString& mode)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("KESTRAVA_TEST_SETTINGS"));
     return RunWorkbench(argc, argv, [mode] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* splash = qobject_cast<frmSplash*>(window); splash && splash->isVisible())
-                splash->Command1->click();
+        testing::PressContinue();
         if (mode == QLatin1String("refused")) {
             SetMessageHook([](const MessageRequest& request) {
                 std::printf("message %s\n", qPrintable(request.Text));

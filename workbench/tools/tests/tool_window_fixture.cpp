@@ -2,7 +2,7 @@
 
 #include "controls/drives.h"
 #include "controls/path_join.h"
-#include "frm_splash.h"
+#include "tests/press_continue.h"
 #include "tests/test_support.h"
 #include "tools/frm_progress.h"
 #include "widgets/list_box.h"
@@ -58,10 +58,7 @@ void StartWorkbench()
     UseTemporarySettings();
 
     Module1::Main();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* splash = qobject_cast<frmSplash*>(top))
-            splash->Command1->click();
-    }
+    PressContinue();
 }
 
 void EndWorkbench()
