@@ -1,7 +1,8 @@
 #include "tools/member_rules.h"
 
+#include "tools/tool_window.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <QWidget>
 
@@ -30,7 +31,7 @@ QString Quoted(const QString& text)
 
 fs::path FileSystemPath(const QString& path)
 {
-    return fs::path(QFile::encodeName(path).toStdString());
+    return fs::path(RoutinePath(path));
 }
 
 // The characters that code page 1252 puts at 0x80 to 0x9F (0 where it has none).
@@ -165,7 +166,7 @@ Result<QString> WriteTemporaryFile(const QString& OutDir, const QString& wanted,
         if (avoid.contains(path, Qt::CaseInsensitive))
             continue;
         // Created only when no file of that name exists: nothing is ever replaced.
-        std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wbx");
+        std::FILE* file = std::fopen(RoutinePath(path).c_str(), "wbx");
         if (!file) {
             if (errno == EEXIST)
                 continue;
@@ -178,7 +179,7 @@ Result<QString> WriteTemporaryFile(const QString& OutDir, const QString& wanted,
         if (written && !closed)
             reason = std::strerror(errno);
         if (!written || !closed) {
-            std::remove(QFile::encodeName(path).constData());
+            std::remove(RoutinePath(path).c_str());
             return Failure{"Cannot write the temporary file " + Quoted(path).toStdString() + ": " + reason};
         }
         return path;
