@@ -11,10 +11,22 @@ build=$2
 
 work=$(mktemp -d)
 pid=
+# Every install rewrites the build's list of installed files, which is the
+# user's way to uninstall what they installed from this build: it is kept
+# aside and put back.
+manifest="$build/install_manifest.txt"
+if [ -f "$manifest" ]; then
+    cp -p "$manifest" "$work/install_manifest.txt"
+fi
 cleanup() {
     if [ -n "$pid" ]; then
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
+    fi
+    if [ -f "$work/install_manifest.txt" ]; then
+        mv -f "$work/install_manifest.txt" "$manifest"
+    else
+        rm -f "$manifest"
     fi
     rm -rf "$work"
 }
