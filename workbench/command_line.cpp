@@ -43,7 +43,8 @@ std::optional<int> AnswerCommandLine(const QStringList& arguments)
     if (!parser.parse(arguments))
         problem = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        problem = QStringLiteral("Kestrava takes no arguments, not \"%1\".").arg(parser.positionalArguments().join(' '));
+        problem = QStringLiteral("Kestrava takes no arguments, not \"%1\".")
+                      .arg(parser.positionalArguments().join(' '));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "kestrava: %s\n\n%s", qPrintable(problem), qPrintable(parser.helpText()));
         return 2;

@@ -69,24 +69,23 @@ private slots:
         QTest::addColumn<QString>("err");
         // `out` and `err` are how the streams start; an empty one must stay empty.
         const QString usage = QStringLiteral("Usage: ") + KESTRAVA_PROGRAM + " [options]\n";
-        QTest::newRow("help") << QStringList{"--help"} << Platform::Offscreen << 0 << usage << QString();
-        QTest::newRow("help, short") << QStringList{"-h"} << Platform::Offscreen << 0 << usage << QString();
-        QTest::newRow("help without a display") << QStringList{"--help"} << Platform::NoDisplay << 0 << usage << QString();
-        QTest::newRow("version") << QStringList{"--version"} << Platform::Offscreen << 0 << VersionLine << QString();
-        QTest::newRow("version, short") << QStringList{"-v"} << Platform::Offscreen << 0 << VersionLine << QString();
-        QTest::newRow("version without a display") << QStringList{"--version"} << Platform::NoDisplay << 0 << VersionLine
-                                                   << QString();
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << Platform::Offscreen << 2 << QString()
-                                        << QStringLiteral("kestrava: Unknown option 'frobnicate'.\n\n") + usage;
-        QTest::newRow("unknown option without a display")
-            << QStringList{"-x"} << Platform::NoDisplay << 2 << QString()
-            << QStringLiteral("kestrava: Unknown option 'x'.\n\n") + usage;
-        QTest::newRow("an argument") << QStringList{"Sundral.vol"} << Platform::Offscreen << 2 << QString()
-                                     << QStringLiteral("kestrava: Kestrava takes no arguments, not \"Sundral.vol\".\n\n") +
-                                            usage;
-        QTest::newRow("help and an argument")
-            << QStringList{"--help", "Sundral.vol"} << Platform::NoDisplay << 2 << QString()
-            << QStringLiteral("kestrava: Kestrava takes no arguments, not \"Sundral.vol\".\n\n") + usage;
+        const QString noArguments = QStringLiteral("kestrava: Kestrava takes no arguments, not \"Sundral.vol\".\n\n");
+        const auto row = [](const char* name, const QStringList& arguments, Platform platform, int status,
+                            const QString& out, const QString& err) {
+            QTest::newRow(name) << arguments << platform << status << out << err;
+        };
+        row("help", {"--help"}, Platform::Offscreen, 0, usage, {});
+        row("help, short", {"-h"}, Platform::Offscreen, 0, usage, {});
+        row("help without a display", {"--help"}, Platform::NoDisplay, 0, usage, {});
+        row("version", {"--version"}, Platform::Offscreen, 0, VersionLine, {});
+        row("version, short", {"-v"}, Platform::Offscreen, 0, VersionLine, {});
+        row("version without a display", {"--version"}, Platform::NoDisplay, 0, VersionLine, {});
+        row("unknown option", {"--frobnicate"}, Platform::Offscreen, 2, {},
+            "kestrava: Unknown option 'frobnicate'.\n\n" + usage);
+        row("unknown option without a display", {"-x"}, Platform::NoDisplay, 2, {},
+            "kestrava: Unknown option 'x'.\n\n" + usage);
+        row("an argument", {"Sundral.vol"}, Platform::Offscreen, 2, {}, noArguments + usage);
+        row("help and an argument", {"--help", "Sundral.vol"}, Platform::NoDisplay, 2, {}, noArguments + usage);
     }
 
     void answers()
