@@ -6,12 +6,19 @@
 #   <prefix>/share/applications/kestrava.desktop and the icon in
 #   <prefix>/share/icons/hicolor/<size>/apps/ (installed where it is painted,
 #   workbench/CMakeLists.txt), so that the desktop's menu starts the workbench
-#   (with the prefix ~/.local; /usr/local for all users).
+#   (with the prefix ~/.local; /usr/local for all users), in the program
+#   folder, where the tool windows' lists open with pals/ one step away.
 set(KESTRAVA_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/kestrava)
 
 set(KESTRAVA_PROGRAMS corvath formats-driver)
 if(TARGET kestrava)
   list(PREPEND KESTRAVA_PROGRAMS kestrava)
+endif()
+# Installed programs are stripped, as `cmake --install --strip` would do: the
+# build's debugging symbols would make the workbench many times its size.
+option(KESTRAVA_INSTALL_STRIPPED "Strip the programs when installing them" ON)
+if(KESTRAVA_INSTALL_STRIPPED)
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)")
 endif()
 install(TARGETS ${KESTRAVA_PROGRAMS} RUNTIME DESTINATION ${KESTRAVA_PROGRAM_DIR})
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/grey.pal DESTINATION ${KESTRAVA_PROGRAM_DIR})

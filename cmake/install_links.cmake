@@ -34,6 +34,10 @@ if(workbench GREATER_EQUAL 0)
   string(REPLACE "%" "%%" quoted "${quoted}")
   string(REPLACE "\\" "\\\\" KESTRAVA_DESKTOP_EXEC "${quoted}")
   string(REPLACE "\\" "\\\\" KESTRAVA_DESKTOP_TRYEXEC "${KESTRAVA_DESKTOP_TRYEXEC}")
+  # The menu starts the workbench in its program folder: the tool windows'
+  # lists open in the current folder, and there pals/, where "PPL Extract"
+  # puts the palettes, is one step away.
+  string(REPLACE "\\" "\\\\" KESTRAVA_DESKTOP_PATH "${prefix}/${KESTRAVA_PROGRAM_DIR}")
   set(entry "${root}/${KESTRAVA_DATADIR}/applications/kestrava.desktop")
   configure_file("${KESTRAVA_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
   kestrava_note_installed("${entry}")

@@ -40,10 +40,14 @@ void EndRun()
 
 } // namespace Module1
 
-int RunWorkbench(int& argc, char** argv, const std::function<void()>& started)
+int RunWorkbench(int& argc, char** argv, const std::function<void()>& started,
+                 const std::function<std::optional<int>()>& commandLine)
 {
     PrepareBrowserEngine();
     QApplication app(argc, argv);
+    if (commandLine)
+        if (const std::optional<int> status = commandLine())
+            return *status;
     // Only the main window (or a splash closed early) ends the run, never
     // whichever window happens to close last.
     app.setQuitOnLastWindowClosed(false);

@@ -3,6 +3,7 @@
 #include "tools/progress_form.h"
 
 #include <functional>
+#include <optional>
 
 namespace kestrava {
 
@@ -24,8 +25,12 @@ void EndRun();
 
 } // namespace Module1
 
-// The whole program: Main, the window loop, the end of the run. `started`
-// runs once Main has returned (a test uses it to drive the windows).
-int RunWorkbench(int& argc, char** argv, const std::function<void()>& started = {});
+// The whole program: Main, the window loop, the end of the run. `commandLine`
+// runs once the application exists, before Main, and a status it gives ends
+// the run with it (the program answers its command line there, with Qt's own
+// options already taken out); `started` runs once Main has returned (a test
+// uses it to drive the windows).
+int RunWorkbench(int& argc, char** argv, const std::function<void()>& started = {},
+                 const std::function<std::optional<int>()>& commandLine = {});
 
 } // namespace kestrava

@@ -15,6 +15,7 @@ namespace {
 
 const char* const Usage =
     "usage: formats-driver [--trace] [--world NAME] [--replace yes|no] COMMAND ARGUMENTS...\n"
+    "       formats-driver --help | --version\n"
     "Runs one routine of Kestrava's formats library without a window.\n"
     "\n"
     "commands:\n"
@@ -32,7 +33,9 @@ const char* const Usage =
     "options:\n"
     "  --trace            print every progress call too, not only messages and questions\n"
     "  --world NAME       the answer to the world-palette question (default Grey)\n"
-    "  --replace yes|no   the answer to \"PAL file exists. Do you wish to replace it?\" (default no)\n";
+    "  --replace yes|no   the answer to \"PAL file exists. Do you wish to replace it?\" (default no)\n"
+    "  -h, --help         print this help and exit\n"
+    "  --version          print the program's version and exit\n";
 
 int UsageError(const std::string& problem)
 {
@@ -96,8 +99,16 @@ int main(int argc, char** argv)
     bool replace = false;
     std::string world = "Grey";
     std::size_t i = 0;
-    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
-        if (args[i] == "--trace") {
+    // Everything before the command that starts with "-" is an option: no
+    // command does, so "-h" is never taken for one.
+    for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::cout << Usage;
+            return 0;
+        } else if (args[i] == "--version") {
+            std::cout << "formats-driver " << KESTRAVA_VERSION << '\n';
+            return 0;
+        } else if (args[i] == "--trace") {
             trace = true;
         } else if (args[i] == "--world") {
             if (i + 1 == args.size())

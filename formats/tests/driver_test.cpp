@@ -186,6 +186,7 @@ TEST(Driver, UsageErrorsSayWhatIsWrongAndExitWithTwo)
         {{"--replace", "maybe", "ppl2pal", "a", "b", "c"}, "--replace needs \"yes\" or \"no\" after it."},
         {{"--world"}, "--world needs the name of a world palette after it."},
         {{"--verbose", "vol-list", "a"}, "\"--verbose\" is not an option."},
+        {{"-x", "vol-list", "a"}, "\"-x\" is not an option."},
         {{"frobnicate"}, "\"frobnicate\" is not a command."},
     };
     for (const auto& [args, problem] : cases) {
@@ -193,6 +194,25 @@ TEST(Driver, UsageErrorsSayWhatIsWrongAndExitWithTwo)
         EXPECT_EQ(run.status, 2) << problem;
         EXPECT_EQ(run.err.rfind("formats-driver: " + problem + "\n\nusage: formats-driver", 0), 0u) << run.err;
     }
+}
+
+// Help and version go to standard output, so that they can be paged or read
+// by a script, and end with 0; also after other options.
+TEST(Driver, HelpAndVersionAnswerOnStandardOutput)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, "usage: formats-driver "},
+        {{"-h"}, "usage: formats-driver "},
+        {{"--trace", "--help", "frobnicate"}, "usage: formats-driver "},
+        {{"--version"}, std::string("formats-driver ") + KESTRAVA_VERSION + "\n"},
+    };
+    for (const auto& [args, start] : cases) {
+        auto run = Driver(args);
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.output.rfind(start, 0), 0u) << run.output;
+    }
+    EXPECT_NE(Driver({"--help"}).output.find("\n  vol-read VOL INDEX OUT "), std::string::npos);
+    EXPECT_EQ(Driver({"--version"}).output, std::string("formats-driver ") + KESTRAVA_VERSION + "\n");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Paints the program's own art at build time: the 640 x 480, 256-colour
 // picture of the splash and About windows, and the main window's 32 x 32,
-// 16-colour icon; apart, its larger renditions for the desktop's menus.
+// 16-colour icon; apart, its other renditions for the desktop's menus.
 // Usage: make_art <output folder> [desktop-icons <size>...]
 #include <QDir>
 #include <QFont>
@@ -342,8 +342,8 @@ const QList<QRgb> SixteenColours = {
     qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
 };
 
-// The icon is drawn on a 32 x 32 grid; the desktop's menus take larger
-// renditions of the same drawing.
+// The icon is drawn on a 32 x 32 grid; the desktop's menus and panels take
+// smaller and larger renditions of the same drawing.
 QImage MakeIcon(int size)
 {
     QImage icon(size, size, QImage::Format_RGB32);
