@@ -61,18 +61,16 @@ bool WaitUntil(Predicate done, int limitMs = LoadLimitMs)
 
 void StoreWebPage(const QString& key, const QString& value)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    settings.setValue(QStringLiteral("WebPages/") + key, value);
-    settings.sync();
+    const auto settings = ProgramSettings();
+    settings->setValue(QStringLiteral("WebPages/") + key, value);
+    settings->sync();
 }
 
 QStringList StoredWebPageKeys()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    settings.beginGroup(QStringLiteral("WebPages"));
-    return settings.allKeys();
+    const auto settings = ProgramSettings();
+    settings->beginGroup(QStringLiteral("WebPages"));
+    return settings->allKeys();
 }
 
 // The address box's text after typing `text` into it, as a user would.
@@ -616,9 +614,7 @@ private slots:
     void handWrittenValuesReadAsWritten()
     {
         ClearSettings();
-        QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                             QStringLiteral("Kestrava"))
-                       .fileName());
+        QFile file(ProgramSettings()->fileName());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[WebPages]\nPage3Caption=Maps, old and new\nPage3Address=  http://127.0.0.1:1/maps  \n"
                    "Page4Caption=\n");

@@ -1,11 +1,11 @@
 // The tool window kit on its own: the batch pieces, the control kinds of the
 // design tables and the child-window frames. It links without the main window.
-#include "forms/form_table.h"
 #include "forms/twips.h"
 #include "tests/test_support.h"
 #include "tools/batch.h"
 #include "tools/child_frame.h"
 #include "tools/frm_progress.h"
+#include "widgets/form_table.h"
 #include "widgets/image_box.h"
 #include "widgets/list_box.h"
 #include "widgets/message_box.h"
