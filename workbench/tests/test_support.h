@@ -55,6 +55,14 @@ inline void StoreValue(const char* key, const QString& value)
     settings->sync();
 }
 
+// Whether the screen has the 96 dots per inch (15 twips a pixel) at which the
+// tests give a design's places as pixels, as the offscreen platform has it.
+inline bool AtDesignDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->logicalDotsPerInchX() == 96.0 && screen->logicalDotsPerInchY() == 96.0;
+}
+
 // Answers the next modal window from a timer, as a user would: `answer` gets
 // the window once it is up. Returns a flag that tells whether it was answered.
 inline std::shared_ptr<bool> WhenModal(std::function<void(QWidget*)> answer)

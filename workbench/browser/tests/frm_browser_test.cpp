@@ -4,7 +4,6 @@
 #include "browser/frm_browser.h"
 #include "browser/web_browser.h"
 #include "browser/web_pages.h"
-#include "forms/twips.h"
 #include "frm_main.h"
 #include "local_web_server.h"
 #include "module1.h"
@@ -108,14 +107,16 @@ QString Path(frmBrowser* form)
     return form->brwWebBrowser->url().path();
 }
 
-// Layout values in pixels, as the window computes them from twips.
+// The browser's size in a window of so many pixels at 96 dots per inch: the
+// margins take 100 twips of the width (7 pixels, rounded), the parts above
+// and below it 1315 twips of the height (88 pixels).
 int LessMargins(int pixels)
 {
-    return TwipsToPixelsX(PixelsToTwipsX(pixels) - 100);
+    return pixels - 7;
 }
 int BrowserHeightFor(int pixels)
 {
-    return TwipsToPixelsY(PixelsToTwipsY(pixels) - 1315);
+    return pixels - 88;
 }
 
 // The processes below `pid`, children first found first.
@@ -235,6 +236,7 @@ private slots:
     void initTestCase()
     {
         UseTemporarySettings();
+        QVERIFY(AtDesignDpi());
         server_ = std::make_unique<LocalWebServer>();
         QVERIFY(server_->IsListening());
     }

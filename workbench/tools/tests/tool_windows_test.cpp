@@ -14,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -51,6 +50,8 @@ private slots:
     void cleanupTestCase() { EndWorkbench(); }
     void whatTheKitGives_data();
     void whatTheKitGives();
+    void designedPlaces_data();
+    void designedPlaces();
 
 private:
     std::unique_ptr<FolderTree> tree_;
@@ -58,9 +59,7 @@ private:
 
 void ToolWindowsTest::initTestCase()
 {
-    // The sizes below are the designs' at 96 dots per inch, 15 twips a pixel.
-    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
-    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96.0);
+    QVERIFY(AtDesignDpi());
     tree_ = std::make_unique<FolderTree>(QStringList{"A/game", "B/out"}, "A/game");
     QVERIFY(tree_->IsValid());
     StartWorkbench();
@@ -145,6 +144,45 @@ void ToolWindowsTest::whatTheKitGives()
         QVERIFY(found->font().bold());
         QCOMPARE(found->alignment(), Qt::AlignHCenter | Qt::AlignTop);
     }
+}
+
+void ToolWindowsTest::designedPlaces_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<std::function<void()>>("close");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("place");
+
+    // The designs' twips at 15 a pixel: left, top, width, height.
+    const auto pbmp = [] { return Menu<frmpbmp2bmp>(&frmMain::mnuToolspbmp2bmp_Click); };
+    const auto pba = [] { return Menu<frmpba2bmp>(&frmMain::mnuToolspba2bmp_Click); };
+    const auto ppl = [] { return Menu<frmpplextract>(&frmMain::mnupplextract_Click); };
+    const auto vol = [] { return Menu<frmvolextract>(&frmMain::mnuToolsvolextract_Click); };
+    QTest::newRow("PBMP -> BMP File1") << pbmp() << Closer<frmpbmp2bmp>() << "File1" << QRect(232, 72, 201, 370);
+    QTest::newRow("PBMP -> BMP Check1") << pbmp() << Closer<frmpbmp2bmp>() << "Check1" << QRect(464, 366, 17, 17);
+    QTest::newRow("PBA -> BMP Label7") << pba() << Closer<frmpba2bmp>() << "Label7" << QRect(456, 432, 97, 17);
+    QTest::newRow("PBA -> BMP START") << pba() << Closer<frmpba2bmp>() << "cmdconvert" << QRect(464, 352, 81, 28);
+    QTest::newRow("PPL Extract Dir1") << ppl() << Closer<frmpplextract>() << "Dir1" << QRect(8, 21, 193, 306);
+    // The one heading's frame runs across the window.
+    QTest::newRow("PPL Extract Frame4") << ppl() << Closer<frmpplextract>() << "Frame4" << QRect(7, 0, 651, 49);
+    QTest::newRow("VOL File Extractor List1") << vol() << Closer<frmvolextract>() << "List1" << QRect(8, 16, 193, 212);
+    QTest::newRow("VOL File Extractor Command4")
+        << vol() << Closer<frmvolextract>() << "Command4" << QRect(182, 35, 25, 17);
+}
+
+void ToolWindowsTest::designedPlaces()
+{
+    QFETCH(Opener, open);
+    QFETCH(std::function<void()>, close);
+    QFETCH(QString, control);
+    QFETCH(QRect, place);
+
+    ToolWindow* w = open();
+    QVERIFY(w);
+    const auto closeAfter = qScopeGuard(close);
+    const auto* widget = w->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), place);
 }
 
 QTEST_MAIN(ToolWindowsTest)
