@@ -14,6 +14,7 @@
 #include "browser/browser_engine.h"
 #include "browser/frm_browser.h"
 #include "browser/web_browser.h"
+#include "forms/placement.h"
 #include "frm_main.h"
 #include "local_web_server.h"
 
@@ -160,9 +161,8 @@ int main(int argc, char** argv)
     QTemporaryDir settingsFolder;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                           QStringLiteral("Kestrava"));
-        settings.setValue(QStringLiteral("WebPages/Page1Address"), server.Address);
+        const std::unique_ptr<QSettings> settings(OpenSettings());
+        settings->setValue(QStringLiteral("WebPages/Page1Address"), server.Address);
     }
 
     std::unique_ptr<frmMain> main;

@@ -1,10 +1,10 @@
 #include "frm_about.h"
 
 #include "forms/centring.h"
-#include "forms/form_table.h"
 #include "forms/twips.h"
 #include "forms/window_place.h"
 #include "version.h"
+#include "widgets/form_table.h"
 #include "widgets/picture_box.h"
 
 #include <QCoreApplication>

@@ -100,17 +100,4 @@ private:
     std::optional<QRect> pendingOuter_;
 };
 
-// The child windows that are not minimized, each one title bar further down
-// and right than the one below it, the top one last; those that can be resized
-// share the size that leaves room for the steps.
-void CascadeChildren(QMdiArea* area);
-// The minimized child windows' icons lined up along the bottom of `area`,
-// left to right, a row further up whenever a row is full.
-void ArrangeIcons(QMdiArea* area);
-// The child windows that are not minimized, one above the other (Horizontal)
-// or side by side (Vertical), sharing the workspace; a row of icons at the
-// bottom is left free.
-enum class Tiling { Horizontal, Vertical };
-void TileChildren(QMdiArea* area, Tiling tiling);
-
 } // namespace kestrava

@@ -1,11 +1,11 @@
 #include "frm_splash.h"
 
-#include "forms/form_table.h"
 #include "forms/twips.h"
 #include "forms/window_place.h"
 #include "frm_main.h"
 #include "module1.h"
 #include "version.h"
+#include "widgets/form_table.h"
 #include "widgets/picture_box.h"
 
 #include <QCloseEvent>

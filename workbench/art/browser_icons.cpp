@@ -1,6 +1,8 @@
 // The browser window's toolbar images, painted here rather than shipped as files.
 #include "art/browser_icons.h"
 
+#include "art/closed_path.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,15 +22,8 @@ const QRgb TransparentColour = qRgb(192, 192, 192);
 // An arrow along the middle row, its point at the left; Forward mirrors it.
 void PaintArrow(QPainter& p)
 {
-    QPainterPath arrow;
-    arrow.moveTo(2.5, 12);
-    arrow.lineTo(11.5, 3.5);
-    arrow.lineTo(11.5, 8.5);
-    arrow.lineTo(21.5, 8.5);
-    arrow.lineTo(21.5, 15.5);
-    arrow.lineTo(11.5, 15.5);
-    arrow.lineTo(11.5, 20.5);
-    arrow.closeSubpath();
+    const QPainterPath arrow =
+        ClosedPath({{2.5, 12}, {11.5, 3.5}, {11.5, 8.5}, {21.5, 8.5}, {21.5, 15.5}, {11.5, 15.5}, {11.5, 20.5}});
     QLinearGradient fill(0, 4, 0, 20);
     fill.setColorAt(0, QColor(120, 215, 110));
     fill.setColorAt(1, QColor(20, 130, 30));
@@ -78,11 +73,7 @@ void PaintCircleArrow(QPainter& p, const QPointF& centre, double radius, double 
     const double angle = (start + span) * std::numbers::pi / 180;
     const QPointF tangent(-std::sin(angle), -std::cos(angle)); // screen y runs down
     const QPointF normal(tangent.y(), -tangent.x());
-    QPainterPath head;
-    head.moveTo(tip + tangent * 3.6);
-    head.lineTo(tip + normal * 3.4);
-    head.lineTo(tip - normal * 3.4);
-    head.closeSubpath();
+    const QPainterPath head = ClosedPath({tip + tangent * 3.6, tip + normal * 3.4, tip - normal * 3.4});
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(20, 140, 30));
     p.drawPath(head);
@@ -90,21 +81,11 @@ void PaintCircleArrow(QPainter& p, const QPointF& centre, double radius, double 
 
 void PaintRefresh(QPainter& p)
 {
-    QPainterPath page;
-    page.moveTo(4.5, 1.5);
-    page.lineTo(15.5, 1.5);
-    page.lineTo(20.5, 6.5);
-    page.lineTo(20.5, 22.5);
-    page.lineTo(4.5, 22.5);
-    page.closeSubpath();
+    const QPainterPath page = ClosedPath({{4.5, 1.5}, {15.5, 1.5}, {20.5, 6.5}, {20.5, 22.5}, {4.5, 22.5}});
     p.setPen(QPen(Outline, 1));
     p.setBrush(Qt::white);
     p.drawPath(page);
-    QPainterPath fold;
-    fold.moveTo(15.5, 1.5);
-    fold.lineTo(15.5, 6.5);
-    fold.lineTo(20.5, 6.5);
-    fold.closeSubpath();
+    const QPainterPath fold = ClosedPath({{15.5, 1.5}, {15.5, 6.5}, {20.5, 6.5}});
     p.setBrush(QColor(210, 210, 220));
     p.drawPath(fold);
 
@@ -123,11 +104,7 @@ void PaintHome(QPainter& p)
     p.setBrush(QColor(250, 235, 200));
     p.drawRect(QRectF(5.5, 11.5, 13, 10));
     // Roof.
-    QPainterPath roof;
-    roof.moveTo(2, 12.5);
-    roof.lineTo(12, 3);
-    roof.lineTo(22, 12.5);
-    roof.closeSubpath();
+    const QPainterPath roof = ClosedPath({{2, 12.5}, {12, 3}, {22, 12.5}});
     QLinearGradient tiles(0, 3, 0, 12.5);
     tiles.setColorAt(0, QColor(235, 80, 50));
     tiles.setColorAt(1, QColor(170, 30, 20));

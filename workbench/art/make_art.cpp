@@ -76,11 +76,10 @@ QPainterPath Kestrel(QPointF centre, double span)
     return bird;
 }
 
-void PaintScene(QPainter& p, int width, int height, bool withTitle)
-{
-    const double k = width / 640.0;
-    p.setRenderHint(QPainter::Antialiasing);
+// The picture is painted for 640 pixels across; `k` scales it to `width`.
 
+void PaintSky(QPainter& p, double k, int width, int height, bool withStars)
+{
     QLinearGradient sky(0, 0, 0, 260 * k);
     sky.setColorAt(0.00, QColor(8, 10, 40));
     sky.setColorAt(0.40, QColor(52, 28, 92));
@@ -88,7 +87,7 @@ void PaintScene(QPainter& p, int width, int height, bool withTitle)
     sky.setColorAt(1.00, QColor(255, 156, 66));
     p.fillRect(QRectF(0, 0, width, height), sky);
 
-    if (withTitle) {
+    if (withStars) {
         std::mt19937 random(7);
         std::uniform_real_distribution<double> x(0, width), y(0, 130 * k), bright(120, 255);
         for (int i = 0; i < 90; ++i) {
@@ -98,7 +97,10 @@ void PaintScene(QPainter& p, int width, int height, bool withTitle)
             p.drawEllipse(QPointF(x(random), y(random)), 0.8, 0.8);
         }
     }
+}
 
+void PaintSun(QPainter& p, double k)
+{
     const QPointF sun(210 * k, 214 * k);
     QRadialGradient glow(sun, 190 * k);
     glow.setColorAt(0.0, QColor(255, 240, 180, 230));
@@ -113,23 +115,35 @@ void PaintScene(QPainter& p, int width, int height, bool withTitle)
     disc.setColorAt(1.0, QColor(255, 170, 70));
     p.setBrush(disc);
     p.drawEllipse(sun, 52 * k, 52 * k);
+}
 
-    // Far mountains in haze, then nearer mesas.
-    const auto far = Ridge(width, 222 * k, 30 * k, 11);
-    QLinearGradient haze(0, 180 * k, 0, 280 * k);
-    haze.setColorAt(0, QColor(128, 58, 98));
-    haze.setColorAt(1, QColor(86, 36, 80));
-    p.setBrush(haze);
-    p.drawPath(Silhouette(far, width, height));
+// Far mountains in haze, then nearer mesas.
+void PaintMountains(QPainter& p, double k, int width, int height)
+{
+    struct Range {
+        double base, roughness;
+        unsigned seed;
+        double shadeTop, shadeBottom; // where the colour goes from `high` to `low`
+        QColor high, low;
+    };
+    const Range ranges[] = {
+        {222, 30, 11, 180, 280, QColor(128, 58, 98), QColor(86, 36, 80)},
+        {252, 22, 23, 230, 300, QColor(66, 26, 58), QColor(40, 16, 40)},
+    };
+    for (const Range& range : ranges) {
+        const auto ridge = Ridge(width, range.base * k, range.roughness * k, range.seed);
+        QLinearGradient shade(0, range.shadeTop * k, 0, range.shadeBottom * k);
+        shade.setColorAt(0, range.high);
+        shade.setColorAt(1, range.low);
+        p.setBrush(shade);
+        p.drawPath(Silhouette(ridge, width, height));
+    }
+}
 
-    const auto near = Ridge(width, 252 * k, 22 * k, 23);
-    QLinearGradient mesa(0, 230 * k, 0, 300 * k);
-    mesa.setColorAt(0, QColor(66, 26, 58));
-    mesa.setColorAt(1, QColor(40, 16, 40));
-    p.setBrush(mesa);
-    p.drawPath(Silhouette(near, width, height));
-
-    // Dunes, lit from the low sun on the left and falling into shadow.
+// Dunes, lit from the low sun on the left and falling into shadow, and the
+// dusk darkening towards the bottom.
+void PaintDunes(QPainter& p, double k, int width, int height)
+{
     struct Dune {
         double crest, swell, phase;
         QColor lit, shade;
@@ -162,7 +176,12 @@ void PaintScene(QPainter& p, int width, int height, bool withTitle)
     dusk.setColorAt(0, QColor(0, 0, 0, 0));
     dusk.setColorAt(1, QColor(0, 0, 0, 170));
     p.fillRect(QRectF(0, 0, width, height), dusk);
+}
 
+// One large kestrel over the picture with two far behind it; on the icon,
+// one kestrel filling its corner.
+void PaintKestrels(QPainter& p, double k, bool withTitle)
+{
     p.setBrush(QColor(24, 10, 24));
     p.drawPath(Kestrel(QPointF(withTitle ? 318 * k : 16 * k, withTitle ? 176 * k : 14 * k),
                        withTitle ? 74 * k : 26 * k));
@@ -170,6 +189,17 @@ void PaintScene(QPainter& p, int width, int height, bool withTitle)
         p.drawPath(Kestrel(QPointF(372 * k, 204 * k), 30 * k));
         p.drawPath(Kestrel(QPointF(404 * k, 188 * k), 18 * k));
     }
+}
+
+void PaintScene(QPainter& p, int width, int height, bool withTitle)
+{
+    const double k = width / 640.0;
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintSky(p, k, width, height, withTitle);
+    PaintSun(p, k);
+    PaintMountains(p, k, width, height);
+    PaintDunes(p, k, width, height);
+    PaintKestrels(p, k, withTitle);
 }
 
 void PaintTitle(QPainter& p)

@@ -1,6 +1,8 @@
 // The tool windows' two icons, painted here rather than shipped as files.
 #include "art/tool_icons.h"
 
+#include "art/closed_path.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,15 +39,7 @@ void PaintImages(QPainter& p)
     hill.closeSubpath();
     p.setBrush(QColor(0, 128, 0));
     p.drawPath(hill);
-    QPainterPath arrow;
-    arrow.moveTo(20, 24);
-    arrow.lineTo(26, 24);
-    arrow.lineTo(26, 21);
-    arrow.lineTo(31, 26);
-    arrow.lineTo(26, 31);
-    arrow.lineTo(26, 28);
-    arrow.lineTo(20, 28);
-    arrow.closeSubpath();
+    const QPainterPath arrow = ClosedPath({{20, 24}, {26, 24}, {26, 21}, {31, 26}, {26, 31}, {26, 28}, {20, 28}});
     p.setPen(QPen(QColor(0, 0, 0), 1));
     p.setBrush(QColor(255, 0, 0));
     p.drawPath(arrow);
@@ -55,21 +49,11 @@ void PaintImages(QPainter& p)
 void PaintFiles(QPainter& p)
 {
     p.fillRect(0, 0, 32, 32, QColor(0, 0, 0, 0));
-    QPainterPath page;
-    page.moveTo(6, 2);
-    page.lineTo(20, 2);
-    page.lineTo(27, 9);
-    page.lineTo(27, 30);
-    page.lineTo(6, 30);
-    page.closeSubpath();
+    const QPainterPath page = ClosedPath({{6, 2}, {20, 2}, {27, 9}, {27, 30}, {6, 30}});
     p.setPen(QPen(QColor(0, 0, 0), 1));
     p.setBrush(QColor(255, 255, 255));
     p.drawPath(page);
-    QPainterPath fold;
-    fold.moveTo(20, 2);
-    fold.lineTo(20, 9);
-    fold.lineTo(27, 9);
-    fold.closeSubpath();
+    const QPainterPath fold = ClosedPath({{20, 2}, {20, 9}, {27, 9}});
     p.setBrush(QColor(192, 192, 192));
     p.drawPath(fold);
     const QColor strip[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0),

@@ -2,8 +2,9 @@
 
 #include "art/browser_icons.h"
 #include "browser/web_browser.h"
-#include "forms/form_table.h"
+#include "forms/design_font.h"
 #include "forms/twips.h"
+#include "widgets/form_table.h"
 #include "widgets/tool_bar.h"
 
 #include <QComboBox>
@@ -36,12 +37,7 @@ const Control Design[] = {
 frmBrowser::frmBrowser()
 {
     setObjectName(QStringLiteral("frmBrowser"));
-    // The designed controls were measured in the classic 8-point dialog font.
-    QFont font = this->font();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setPointSizeF(8.25);
-    setFont(font);
+    UseDesignFont(*this);
 
     const Controls controls = BuildControls(this, Design, [](const Control&, QWidget* parent) -> QWidget* {
         return new WebBrowser(parent);

@@ -43,6 +43,17 @@ std::unique_ptr<frmMain> ShownMainForm()
     return form;
 }
 
+// Children "A", "B" and "C" in a main window of 700 x 560 pixels, for the
+// Window menu's arrangements.
+QList<QMdiSubWindow*> ThreeChildren(frmMain& form)
+{
+    form.resize(700, 560);
+    QList<QMdiSubWindow*> children;
+    for (const char* title : {"A", "B", "C"})
+        children << AddChild(form, QString::fromUtf8(title));
+    return children;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -247,10 +258,7 @@ private slots:
     {
         auto form = ShownMainForm();
         QVERIFY(form);
-        form->resize(700, 560);
-        QList<QMdiSubWindow*> children;
-        for (const char* title : {"A", "B", "C"})
-            children << AddChild(*form, QString::fromUtf8(title));
+        const QList<QMdiSubWindow*> children = ThreeChildren(*form);
         children[2]->setFixedSize(150, 120); // a window of fixed size keeps it
         children[0]->showMaximized();
         form->MdiArea()->setActiveSubWindow(children[1]);
@@ -281,10 +289,7 @@ private slots:
         QFETCH(bool, horizontal);
         auto form = ShownMainForm();
         QVERIFY(form);
-        form->resize(700, 560);
-        QList<QMdiSubWindow*> children;
-        for (const char* title : {"A", "B", "C"})
-            children << AddChild(*form, QString::fromUtf8(title));
+        const QList<QMdiSubWindow*> children = ThreeChildren(*form);
         children[1]->showMaximized();
         Entry(*form, horizontal ? "mnuWindowTileHorizontal" : "mnuWindowTileVertical")->trigger();
         const QRect room = form->MdiArea()->viewport()->rect();

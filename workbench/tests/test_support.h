@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/placement.h"
 #include "widgets/progress_bar.h"
 
 #include <QApplication>
@@ -29,27 +30,37 @@ inline QString UseTemporarySettings()
     return folder.path();
 }
 
+// The program's own settings store, as the program opens it.
+inline std::unique_ptr<QSettings> ProgramSettings()
+{
+    return std::unique_ptr<QSettings>(OpenSettings());
+}
+
 inline void ClearSettings()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    settings.clear();
-    settings.sync();
+    const auto settings = ProgramSettings();
+    settings->clear();
+    settings->sync();
 }
 
 inline QString StoredValue(const char* key)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    return settings.value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+    return ProgramSettings()->value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
 }
 
 inline void StoreValue(const char* key, const QString& value)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    settings.setValue(QStringLiteral("Settings/") + QLatin1String(key), value);
-    settings.sync();
+    const auto settings = ProgramSettings();
+    settings->setValue(QStringLiteral("Settings/") + QLatin1String(key), value);
+    settings->sync();
+}
+
+// Whether the screen has the 96 dots per inch (15 twips a pixel) at which the
+// tests give a design's places as pixels, as the offscreen platform has it.
+inline bool AtDesignDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->logicalDotsPerInchX() == 96.0 && screen->logicalDotsPerInchY() == 96.0;
 }
 
 // Answers the next modal window from a timer, as a user would: `answer` gets

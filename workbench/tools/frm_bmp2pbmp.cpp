@@ -4,18 +4,17 @@
 #include "controls/file_list_box.h"
 #include "controls/path_join.h"
 #include "formats/conversions.h"
+#include "formats/pbmp.h"
 #include "tools/workbench_callbacks.h"
 #include "widgets/list_box.h"
+#include "widgets/number_column_delegate.h"
+#include "widgets/slider_stops.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrava {
 namespace {
@@ -67,97 +66,21 @@ const Control Design[] = {
     {"Dir2", Kind::FolderList, {6840, 1800, 2895, 4815}},
 };
 
-// The palette rows by position, which is the palette choice handed to the
-// conversion: the number, its separator (nine blanks in the first row, a tab
-// in the others) and the name.
-const char* const PaletteRows[] = {
-    " 500         Desert",
-    " 503\tHuman1",
-    " 504\tIce",
-    " 506\tLush",
-    " 509\tSavana",
-    " 510\tTitan",
-    " 518\tMud",
-    " 519\tMars",
-    " 520\tAlien",
-    "1071\txxxxWORLD",
-    "1135\tEntities",
-    "1136\tSkins",
-    "1137\tUNKNOWN",
-    "1467\tCommander",
-    "1974\tSubtractive",
-    "1975\tAdditive",
-    "1976\tTranslBW",
-    "1977\tTranslRG",
-    "4294\tShell",
-    "5150\tInterface",
+// The names of the palette rows, by position, which is the palette choice
+// handed to the conversion; the numbers are the conversion's own table.
+const char* const PaletteNames[] = {
+    "Desert", "Human1", "Ice", "Lush", "Savana", "Titan", "Mud", "Mars", "Alien", "xxxxWORLD",
+    "Entities", "Skins", "UNKNOWN", "Commander", "Subtractive", "Additive", "TranslBW", "TranslRG", "Shell", "Interface",
 };
+static_assert(std::size(PaletteNames) == PaletteIdTable.size());
 
-// Draws a row of "number, blanks or a tab, name" as two columns: the numbers
-// right-aligned, the names at one tab stop, whatever separates them in the
-// text. The row's text itself stays as it is.
-class NumberColumnDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem row = option;
-        initStyleOption(&row, index);
-        const QString text = row.text.trimmed();
-        row.text.clear();
-        const QWidget* list = row.widget;
-        const QStyle* style = list ? list->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, list);
-
-        const auto blank = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-        const qsizetype gap = blank == text.end() ? -1 : blank - text.begin();
-        const QString number = gap < 0 ? QString() : text.left(gap);
-        const QString name = gap < 0 ? text : text.mid(gap).trimmed();
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &row, list);
-        const int numberWidth = row.fontMetrics.horizontalAdvance(QStringLiteral("0000"));
-        const int tabStop = numberWidth + 2 * row.fontMetrics.averageCharWidth();
-
-        const QPalette::ColorGroup group = !(row.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (row.state & QStyle::State_Active) ? QPalette::Active
-                                                                                : QPalette::Inactive;
-        painter->save();
-        painter->setFont(row.font);
-        painter->setPen(row.palette.color(group, (row.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                      : QPalette::Text));
-        painter->drawText(QRect(area.left(), area.top(), numberWidth, area.height()), Qt::AlignRight | Qt::AlignVCenter,
-                          number);
-        const QRect nameArea = area.adjusted(tabStop, 0, 0, 0);
-        painter->drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter,
-                          row.fontMetrics.elidedText(name, Qt::ElideRight, nameArea.width()));
-        painter->restore();
-    }
-};
-
-// The slider's stops lie 360 twips apart, each facing its label, as the
-// design drew them. A thumb shorter than the design's would spread the stops
-// wider than the labels, so the slider is made as long as its thumb and the
-// steps between the stops, its first stop facing the first line of `top`.
-void FaceTheLabels(QSlider& slider, const QLabel& top, const QLabel& next)
+// A row as designed: the number right-aligned in four places, nine blanks in
+// the first row and a tab in the others, then the name.
+QString PaletteRow(std::size_t position)
 {
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = slider.orientation();
-    option.minimum = slider.minimum();
-    option.maximum = slider.maximum();
-    option.sliderPosition = slider.minimum();
-    option.sliderValue = slider.minimum();
-    option.tickPosition = slider.tickPosition();
-    option.tickInterval = slider.tickInterval();
-    option.upsideDown = slider.invertedAppearance();
-    const int thumb =
-        slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).height();
-    const int step = next.y() - top.y();
-    const int firstStop = top.y() + top.fontMetrics().height() / 2;
-    QRect place = slider.geometry();
-    place.setTop(firstStop - thumb / 2);
-    place.setHeight(thumb + step * (slider.maximum() - slider.minimum()));
-    slider.setGeometry(place);
+    const QString separator = position == 0 ? QString(9, QLatin1Char(' ')) : QStringLiteral("\t");
+    const QString number = QStringLiteral("%1").arg(PaletteIdTable[position], 4);
+    return number + separator + QString::fromUtf8(PaletteNames[position]);
 }
 
 } // namespace
@@ -171,8 +94,10 @@ frmbmp2pbmp::frmbmp2pbmp() : ToolWindow(Window)
         Label5.append(controls.get<QLabel>("Label5", index));
 
     List1->setItemDelegate(new NumberColumnDelegate(List1));
-    for (const char* row : PaletteRows)
-        List1->AddItem(QString::fromUtf8(row));
+    for (std::size_t position = 0; position < PaletteIdTable.size(); ++position)
+        List1->AddItem(PaletteRow(position));
+    // The slider's stops lie 360 twips apart, each facing its label, as the
+    // design drew them.
     FaceTheLabels(*Slider1, *Label5[4], *Label5[0]);
     // The longest option takes two lines; where the font's lines are taller
     // than the design's, the label grows downwards into the frame's free room

@@ -1,10 +1,10 @@
 #include "tools/frm_image_preview.h"
 
-#include "forms/form_table.h"
 #include "forms/twips.h"
 #include "tools/child_frame.h"
 #include "tools/frm_volextract.h"
 #include "tools/member_rules.h"
+#include "widgets/form_table.h"
 #include "widgets/image_box.h"
 
 #include <QCloseEvent>

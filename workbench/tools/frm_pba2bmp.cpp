@@ -5,6 +5,7 @@
 #include "controls/path_join.h"
 #include "formats/conversions.h"
 #include "tools/app_paths.h"
+#include "tools/forwarding_callbacks.h"
 #include "tools/workbench_callbacks.h"
 
 #include <QLabel>
@@ -57,38 +58,29 @@ const Control Design[] = {
 // The workbench's callbacks, counting the images that the extraction reports
 // written on the overall progress (each array starts again at 0 and reports
 // every image once it is written) and telling each new count.
-class ImageCounter final : public FormatCallbacks {
+class ImageCounter final : public ForwardingCallbacks {
 public:
     ImageCounter(FormatCallbacks& shown, std::function<void(int written)> counted)
-        : shown_(shown), counted_(std::move(counted))
+        : ForwardingCallbacks(shown), counted_(std::move(counted))
     {
     }
 
-    void ResetRowProgress() override { shown_.ResetRowProgress(); }
-    void ReportRowProgress(std::int32_t RowsDone, std::int32_t RowsTotal) override
-    {
-        shown_.ReportRowProgress(RowsDone, RowsTotal);
-    }
     void ResetEntryProgress() override
     {
         earlier_ += current_;
         current_ = 0;
-        shown_.ResetEntryProgress();
+        ForwardingCallbacks::ResetEntryProgress();
     }
     void ReportEntryProgress(std::int32_t EntriesDone, std::int32_t EntriesTotal) override
     {
-        shown_.ReportEntryProgress(EntriesDone, EntriesTotal);
+        ForwardingCallbacks::ReportEntryProgress(EntriesDone, EntriesTotal);
         if (EntriesDone > current_) {
             current_ = EntriesDone;
             counted_(earlier_ + current_);
         }
     }
-    std::string ChooseWorldPalette() override { return shown_.ChooseWorldPalette(); }
-    void ShowMessage(const std::string& Text) override { shown_.ShowMessage(Text); }
-    bool ConfirmReplace(const std::string& Prompt) override { return shown_.ConfirmReplace(Prompt); }
 
 private:
-    FormatCallbacks& shown_;
     std::function<void(int)> counted_;
     int earlier_ = 0;
     int current_ = 0;

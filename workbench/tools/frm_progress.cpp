@@ -1,9 +1,9 @@
 #include "tools/frm_progress.h"
 
 #include "forms/centring.h"
-#include "forms/form_table.h"
 #include "forms/twips.h"
 #include "forms/window_drawing.h"
+#include "widgets/form_table.h"
 
 #include <QCloseEvent>
 

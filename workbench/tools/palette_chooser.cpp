@@ -1,7 +1,7 @@
 #include "tools/palette_chooser.h"
 
-#include "forms/form_table.h"
 #include "forms/twips.h"
+#include "widgets/form_table.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 #include "controls/dir_list_box.h"
 #include "controls/drive_list_box.h"
 #include "controls/file_list_box.h"
+#include "forms/design_font.h"
 #include "forms/twips.h"
 #include "tools/child_frame.h"
 
 #include <QFile>
-#include <QFont>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -36,13 +36,7 @@ ToolWindow::ToolWindow(const ToolWindowDesign& design) : design_(design)
     setWindowTitle(QString::fromUtf8(design.Caption));
     setWindowIcon(ToolIcon(design.Picture));
     setFixedSize(TwipsToPixels(design.ClientWidth, design.ClientHeight));
-    // The designed controls were measured in the classic 8-point dialog font;
-    // where it is missing, a face of the same widths keeps their texts whole.
-    QFont font = this->font();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setPointSizeF(8.25);
-    setFont(font);
+    UseDesignFont(*this);
     new ChildFrameKeeper(this, ChildFrame::Fixed);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "art/tool_icons.h"
-#include "forms/form_table.h"
 #include "tools/batch.h"
 #include "tools/progress_form.h"
+#include "widgets/form_table.h"
 
 #include <QPointer>
 #include <QString>

@@ -4,7 +4,6 @@
 #include "browser/frm_browser.h"
 #include "browser/web_browser.h"
 #include "browser/web_pages.h"
-#include "forms/twips.h"
 #include "frm_main.h"
 #include "local_web_server.h"
 #include "module1.h"
@@ -61,18 +60,16 @@ bool WaitUntil(Predicate done, int limitMs = LoadLimitMs)
 
 void StoreWebPage(const QString& key, const QString& value)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    settings.setValue(QStringLiteral("WebPages/") + key, value);
-    settings.sync();
+    const auto settings = ProgramSettings();
+    settings->setValue(QStringLiteral("WebPages/") + key, value);
+    settings->sync();
 }
 
 QStringList StoredWebPageKeys()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                       QStringLiteral("Kestrava"));
-    settings.beginGroup(QStringLiteral("WebPages"));
-    return settings.allKeys();
+    const auto settings = ProgramSettings();
+    settings->beginGroup(QStringLiteral("WebPages"));
+    return settings->allKeys();
 }
 
 // The address box's text after typing `text` into it, as a user would.
@@ -110,14 +107,16 @@ QString Path(frmBrowser* form)
     return form->brwWebBrowser->url().path();
 }
 
-// Layout values in pixels, as the window computes them from twips.
+// The browser's size in a window of so many pixels at 96 dots per inch: the
+// margins take 100 twips of the width (7 pixels, rounded), the parts above
+// and below it 1315 twips of the height (88 pixels).
 int LessMargins(int pixels)
 {
-    return TwipsToPixelsX(PixelsToTwipsX(pixels) - 100);
+    return pixels - 7;
 }
 int BrowserHeightFor(int pixels)
 {
-    return TwipsToPixelsY(PixelsToTwipsY(pixels) - 1315);
+    return pixels - 88;
 }
 
 // The processes below `pid`, children first found first.
@@ -237,6 +236,7 @@ private slots:
     void initTestCase()
     {
         UseTemporarySettings();
+        QVERIFY(AtDesignDpi());
         server_ = std::make_unique<LocalWebServer>();
         QVERIFY(server_->IsListening());
     }
@@ -616,9 +616,7 @@ private slots:
     void handWrittenValuesReadAsWritten()
     {
         ClearSettings();
-        QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrava"),
-                             QStringLiteral("Kestrava"))
-                       .fileName());
+        QFile file(ProgramSettings()->fileName());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[WebPages]\nPage3Caption=Maps, old and new\nPage3Address=  http://127.0.0.1:1/maps  \n"
                    "Page4Caption=\n");

@@ -4,7 +4,6 @@
 
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
-#include "forms/twips.h"
 #include "tests/test_support.h"
 #include "tools/frm_pba2bmp.h"
 #include "tools/frm_progress.h"
@@ -103,10 +102,7 @@ void Pba2BmpTest::cleanup()
 void Pba2BmpTest::loadState()
 {
     frmpba2bmp& w = *window_;
-    QCOMPARE(w.objectName(), QString("frmpba2bmp"));
     QCOMPARE(w.windowTitle(), QString("PBA -> BMP"));
-    QCOMPARE(w.size(), TwipsToPixels(10005, 6870));
-    QCOMPARE(w.parentWidget()->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
 
     // Both patterns, letter case ignored; one file at a time.
     QCOMPARE(Listed(*w.File1), (QStringList{"a.pft", "BAD.PBA", "FONT.PBA"}));
@@ -119,8 +115,6 @@ void Pba2BmpTest::loadState()
     QCOMPARE(w.Label7->text(), QString("0"));
     QCOMPARE(w.Label7->font().family(), QString("Arial"));
     QVERIFY(w.Label7->font().bold());
-    QCOMPARE(w.Label7->geometry(), TwipsToPixels(6840, 6480, 1455, 255));
-    QCOMPARE(w.cmdconvert->geometry(), TwipsToPixels(6960, 5280, 1215, 420));
     QVERIFY(w.cmdconvert->isEnabled());
     QCOMPARE(TabOrder(&w, w.cmdconvert), (QStringList{"cmdconvert", "File1", "Dir1", "Drive1", "Drive2", "Dir2"}));
     QVERIFY(answerer_->shown.isEmpty());

@@ -1,11 +1,10 @@
 // The tool window kit on its own: the batch pieces, the control kinds of the
 // design tables and the child-window frames. It links without the main window.
-#include "forms/form_table.h"
-#include "forms/twips.h"
 #include "tests/test_support.h"
 #include "tools/batch.h"
 #include "tools/child_frame.h"
 #include "tools/frm_progress.h"
+#include "widgets/form_table.h"
 #include "widgets/image_box.h"
 #include "widgets/list_box.h"
 #include "widgets/message_box.h"
@@ -193,7 +192,8 @@ void KitTest::controlKindsAndArrays()
     QCOMPARE(none->property("Index").toInt(), 4);
     QCOMPARE(controls.get<QLabel>("Label5", 0)->text(), QString("Additive"));
     QCOMPARE(none->parentWidget(), controls["Frame1"]);
-    QCOMPARE(none->geometry(), TwipsToPixels(600, 360, 2175, 255));
+    QVERIFY(testing::AtDesignDpi());
+    QCOMPARE(none->geometry(), QRect(40, 24, 145, 17));
 
     auto* slider = controls.get<QSlider>("Slider1");
     QCOMPARE(slider->orientation(), Qt::Vertical);

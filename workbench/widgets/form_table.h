@@ -25,7 +25,7 @@ struct Place {
 };
 
 struct Look {
-    const char* Font = nullptr; // family; nullptr keeps the form's font
+    const char* Font = nullptr; // family (DesignFaces); nullptr keeps the form's font
     double Points = 0;          // 0 keeps the size
     bool Bold = false;
     Qt::Alignment Align = {};

@@ -1,5 +1,6 @@
-#include "forms/form_table.h"
+#include "widgets/form_table.h"
 
+#include "forms/design_font.h"
 #include "forms/twips.h"
 #include "widgets/image_box.h"
 #include "widgets/list_box.h"
@@ -108,7 +109,7 @@ void ApplyLook(QWidget* widget, const Look& look)
     if (look.Font || look.Points > 0 || look.Bold) {
         QFont font = widget->font();
         if (look.Font)
-            font.setFamily(QString::fromUtf8(look.Font));
+            font.setFamilies(DesignFaces(look.Font));
         if (look.Points > 0)
             font.setPointSizeF(look.Points);
         font.setBold(look.Bold);
