@@ -71,7 +71,7 @@ void WriteBmpPalette(ByteWriter& out, const BmpPalette& palette)
     }
 }
 
-Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
+Status WriteImageAsBitmap(const PbmpHeader& header, const FileBytes& input, std::span<const std::uint8_t> rows,
                           std::optional<std::int32_t> PaletteId, const std::string& outPath, FolderView& palettes,
                           std::int32_t rowsTotal, const std::string& context, FormatCallbacks& callbacks)
 {
@@ -102,7 +102,7 @@ Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t
         pieces.push_back(rows.subspan(std::size_t(header.Height - r) * stride, stride));
         callbacks.ReportRowProgress(r, rowsTotal);
     }
-    return WriteFileReplacing(outPath, pieces);
+    return WriteFileReplacing(outPath, pieces, &input);
 }
 
 } // namespace kestrava

@@ -93,9 +93,9 @@ inline constexpr std::int32_t Uncompressed = 0;
 // first) are whole, as an 8-bit bitmap at `outPath`: looks up its palette in
 // `palettes`, builds the headers and palette, reports (0, rowsTotal), then the
 // rows bottom row first with (r, rowsTotal) after row r, and writes the file
-// whole or not at all, its rows straight from where `rows` holds them.
+// whole or not at all, its rows straight from where `rows` holds them in `input`.
 // A failure's message (to be shown as it is) begins with `context` where it is about the image.
-Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
+Status WriteImageAsBitmap(const PbmpHeader& header, const FileBytes& input, std::span<const std::uint8_t> rows,
                           std::optional<std::int32_t> PaletteId, const std::string& outPath, FolderView& palettes,
                           std::int32_t rowsTotal, const std::string& context, FormatCallbacks& callbacks);
 

@@ -12,13 +12,10 @@ namespace kestrava {
 
 namespace {
 
-Status Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
-               const std::string& AttributeOption, FormatCallbacks& callbacks)
+Status ConvertBitmap(const std::string& InPath, const FileBytes& input, const std::string& OutPath,
+                     const std::string& PaletteChoice, const std::string& AttributeOption, FormatCallbacks& callbacks)
 {
-    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap);
-    if (!input)
-        return input.failure();
-    const ByteReader in(*input);
+    const ByteReader in(input);
     const std::string context = messages::ConvertContext(InPath);
     auto refuse = [&](const std::string& problem) { return Failure{messages::Explain(context, problem)}; };
     // The palette is read with the headers, though it is not used.
@@ -71,7 +68,16 @@ Status Convert(const std::string& InPath, const std::string& OutPath, const std:
         callbacks.ReportRowProgress(k, header.Height);
     }
     pieces.push_back(end);
-    return WriteFileReplacing(OutPath, pieces);
+    return WriteFileReplacing(OutPath, pieces, &input);
+}
+
+Status Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
+               const std::string& AttributeOption, FormatCallbacks& callbacks)
+{
+    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap);
+    if (!input)
+        return input.failure();
+    return CheckedAgainst(*input, ConvertBitmap(InPath, *input, OutPath, PaletteChoice, AttributeOption, callbacks));
 }
 
 } // namespace

@@ -100,7 +100,7 @@ Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, FolderVi
         return Failure{messages::Explain(
             context, messages::NoPaletteFile(PaletteFolder + PaletteName + ".pal", PaletteFolder + "grey.pal"))};
 
-    auto bytes = ReadFileRange(*path, 0, RiffPalette::Bytes);
+    auto bytes = ReadFileBytes(*path, 0, RiffPalette::Bytes);
     if (!bytes)
         return bytes.failure();
     auto palette = RiffPalette::Read(ByteReader(*bytes));

@@ -44,9 +44,10 @@ Result<ImageExtent> MeasureImage(const ByteReader& in, std::uint64_t at, const P
 }
 
 // Writes the images one by one, counting them in `written`.
-Status ExtractImages(const std::string& InPath, const ByteReader& in, const std::string& OutPrefix,
+Status ExtractImages(const std::string& InPath, const FileBytes& input, const std::string& OutPrefix,
                      FolderView& palettes, std::int32_t& written, FormatCallbacks& callbacks)
 {
+    const ByteReader in(input);
     auto header = PbaHeader::Read(in, 0);
     if (!header)
         return Failure{messages::Explain(messages::ExtractImagesContext(InPath),
@@ -72,8 +73,8 @@ Status ExtractImages(const std::string& InPath, const ByteReader& in, const std:
             return Failure{messages::Explain(context, extent.error())};
 
         const std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
-        auto done = WriteImageAsBitmap(*head, in.bytes(extent->rowsOffset, RowsBytes(*head)), extent->PaletteId,
-                                       outPath, palettes, head->Height + 1, context, callbacks);
+        auto done = WriteImageAsBitmap(*head, input, in.bytes(extent->rowsOffset, RowsBytes(*head)),
+                                       extent->PaletteId, outPath, palettes, head->Height + 1, context, callbacks);
         if (!done)
             return done;
         ++written;
@@ -96,8 +97,8 @@ Status ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, 
     FolderView palettes(PaletteFolder); // read once for all the images, when a look-up needs it
     std::int32_t written = 0;
     // The images before a damaged one are kept, and the count says how many there are.
-    auto extracted =
-        Shown(ExtractImages(InPath, ByteReader(*input), OutPrefix, palettes, written, callbacks), callbacks);
+    auto extracted = Shown(
+        CheckedAgainst(*input, ExtractImages(InPath, *input, OutPrefix, palettes, written, callbacks)), callbacks);
     callbacks.ShowMessage(std::to_string(written) + messages::PbaCountSuffix);
     return extracted;
 }

@@ -10,13 +10,10 @@ namespace kestrava {
 
 namespace {
 
-Result<BitmapSize> Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteFolder,
-                           FormatCallbacks& callbacks)
+Result<BitmapSize> ConvertImage(const std::string& InPath, const FileBytes& input, const std::string& OutPath,
+                                const std::string& PaletteFolder, FormatCallbacks& callbacks)
 {
-    auto input = ReadTaggedInput(InPath, TagText(PbmpTag), messages::NotPbmp);
-    if (!input)
-        return input.failure();
-    const ByteReader in(*input);
+    const ByteReader in(input);
     const std::string context = messages::ConvertContext(InPath);
     auto header = PbmpHeader::Read(in, 0);
     if (!header)
@@ -31,11 +28,20 @@ Result<BitmapSize> Convert(const std::string& InPath, const std::string& OutPath
     const auto tail = PbmpTail::Read(in, in.size() - PbmpTail::Bytes);
 
     FolderView palettes(PaletteFolder);
-    auto written = WriteImageAsBitmap(*header, in.bytes(PbmpHeader::Bytes, rowsBytes), tail->PaletteId, OutPath,
-                                      palettes, header->Height, context, callbacks);
+    auto written = WriteImageAsBitmap(*header, input, in.bytes(PbmpHeader::Bytes, rowsBytes), tail->PaletteId,
+                                      OutPath, palettes, header->Height, context, callbacks);
     if (!written)
         return written.failure();
     return BitmapSize{header->Width, header->Height};
+}
+
+Result<BitmapSize> Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteFolder,
+                           FormatCallbacks& callbacks)
+{
+    auto input = ReadTaggedInput(InPath, TagText(PbmpTag), messages::NotPbmp);
+    if (!input)
+        return input.failure();
+    return CheckedAgainst(*input, ConvertImage(InPath, *input, OutPath, PaletteFolder, callbacks));
 }
 
 } // namespace

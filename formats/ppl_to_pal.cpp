@@ -13,7 +13,7 @@ namespace {
 // The palette file whose header and flags bytes every written palette takes.
 Result<RiffPalette> ReadTemplate(const std::string& InPath, const std::string& PaletteTemplatePath)
 {
-    auto templateBytes = ReadFileRange(PaletteTemplatePath, 0, RiffPalette::Bytes);
+    auto templateBytes = ReadFileBytes(PaletteTemplatePath, 0, RiffPalette::Bytes);
     if (!templateBytes)
         return templateBytes.failure();
     auto palette = RiffPalette::Read(ByteReader(*templateBytes));
@@ -39,9 +39,10 @@ Result<std::int32_t> ReadPaletteCount(const std::string& InPath, const ByteReade
 }
 
 // Writes the palettes one by one into `OutFolder`, counting them in `written`.
-Status WritePalettes(const std::string& InPath, const ByteReader& in, std::int32_t count, RiffPalette palette,
+Status WritePalettes(const std::string& InPath, const FileBytes& input, std::int32_t count, RiffPalette palette,
                      const std::string& OutFolder, std::int32_t& written, FormatCallbacks& callbacks)
 {
+    const ByteReader in(input);
     // Read once for the whole list, and kept up to date with what this call writes.
     FolderView outFolder(OutFolder);
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -67,7 +68,7 @@ Status WritePalettes(const std::string& InPath, const ByteReader& in, std::int32
         ByteWriter out(bytes);
         palette.Write(out);
         out.i32(list->PaletteId);
-        if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes); !done)
+        if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes, &input); !done)
             return done;
         if (!existing)
             outFolder.Add(name);
@@ -85,11 +86,14 @@ Status Extract(const std::string& InPath, const std::string& OutFolder, const st
     auto input = ReadFileBytes(InPath);
     if (!input)
         return input.failure();
-    const ByteReader in(*input);
-    auto count = ReadPaletteCount(InPath, in);
+    auto count = CheckedAgainst(*input, ReadPaletteCount(InPath, ByteReader(*input)));
     if (!count)
         return count.failure();
-    return WritePalettes(InPath, in, *count, *palette, OutFolder, written, callbacks);
+    auto done = CheckedAgainst(*input, WritePalettes(InPath, *input, *count, *palette, OutFolder, written, callbacks));
+    // Palettes that the user chose not to replace were read too.
+    if (done)
+        return input->Whole();
+    return done;
 }
 
 } // namespace

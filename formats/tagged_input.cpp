@@ -10,7 +10,7 @@ Result<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view ta
     if (!input)
         return input;
     if (!ByteReader(*input).tag_is(0, tag))
-        return Failure{notTagged};
+        return CheckedAgainst(*input, Result<FileBytes>(Failure{notTagged}));
     return input;
 }
 

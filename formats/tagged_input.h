@@ -17,6 +17,17 @@ namespace kestrava {
 // beginning, the failure `notTagged`, the text the user knows for that format.
 Result<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view tag, const char* notTagged);
 
+// A routine's result from bytes of `input`: when the input became shorter
+// while it was read, the failure is that, not what the missing bytes seemed to say.
+template <class T>
+Result<T> CheckedAgainst(const FileBytes& input, Result<T> result)
+{
+    if (!result)
+        if (auto whole = input.Whole(); !whole)
+            return whole.failure();
+    return result;
+}
+
 // Shows a failure's message through the callbacks and hands the result on.
 template <class T>
 Result<T> Shown(Result<T> result, FormatCallbacks& callbacks)

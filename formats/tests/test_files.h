@@ -70,6 +70,13 @@ std::optional<T> ValueOf(kestrava::Result<T> result)
     return std::move(*result);
 }
 
+// The whole file in one vector, through the library's reader.
+kestrava::Result<ByteVector> ReadWholeFile(const std::string& path);
+
+// `folder` + `name` when that file exists, matching the name without regard to
+// letter case, as one look-up of the library's folder view.
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name);
+
 // Overwrites the 32-bit field at `at`, for tests that damage a built file.
 void PutI32(ByteVector& bytes, std::size_t at, std::int32_t value);
 

@@ -410,7 +410,7 @@ TEST_F(VolumeDriverTest, RefusesWithAMessageAndWritesNothing)
         std::vector<std::string> args;
         std::string error;
     } cases[] = {
-        {{"vol-read", vol, "1", Path("out")}, "Entry 1 (\"b.pba\") of the volume \"" + vol + "\" is compressed"},
+        {{"vol-read", vol, "1", Path("out")}, "The member \"b.pba\" of the volume \"" + vol + "\" is compressed"},
         {{"vol-read", vol, "3", Path("out")}, "The volume \"" + vol + "\" has no entry 3: it has 3 entries"},
         {{"vol-read", vol, "-1", Path("out")}, "\"-1\" is not an entry number"},
         {{"vol-read", vol, "1x", Path("out")}, "\"1x\" is not an entry number"},
