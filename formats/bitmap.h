@@ -89,6 +89,12 @@ inline constexpr std::uint64_t BitmapRowsOffset = BmpFileHeader::Bytes + BmpInfo
 inline constexpr std::uint16_t SkinBitCount = 8;
 inline constexpr std::int32_t Uncompressed = 0;
 
+// Appends the `height` rows of `rows` in the opposite order, each from where it
+// lies: a bitmap stores its bottom row first, a PBMP its top row first. Reports
+// (0, rowsTotal), then (r, rowsTotal) after row r.
+void AppendRowsReversed(std::vector<ByteSpan>& pieces, ByteSpan rows, std::int32_t width, std::int32_t height,
+                        std::int32_t rowsTotal, FormatCallbacks& callbacks);
+
 // Writes one image, whose head ImageHeadProblem accepted and whose `rows` (top row
 // first) are whole, as an 8-bit bitmap at `outPath`: looks up its palette in
 // `palettes`, builds the headers and palette, reports (0, rowsTotal), then the

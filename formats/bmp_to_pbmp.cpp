@@ -55,18 +55,12 @@ Status ConvertBitmap(const std::string& InPath, const FileBytes& input, const st
     ByteWriter endOut(end);
     tail.Write(endOut);
 
-    // The file is the head, the rows in the opposite order, each from where it lies, and the tail:
-    // the bitmap stores its bottom row first, the PBMP its top row first.
-    const auto rows = in.bytes(BitmapRowsOffset, rowsBytes);
-    const std::size_t stride = std::size_t(RowStride(header.Width));
+    // The file is the head, the rows top row first, and the tail.
     std::vector<ByteSpan> pieces;
     pieces.reserve(std::size_t(header.Height) + 2);
     pieces.push_back(head);
-    callbacks.ReportRowProgress(0, header.Height);
-    for (std::int32_t k = 1; k <= header.Height; ++k) {
-        pieces.push_back(rows.subspan(std::size_t(header.Height - k) * stride, stride));
-        callbacks.ReportRowProgress(k, header.Height);
-    }
+    AppendRowsReversed(pieces, in.bytes(BitmapRowsOffset, rowsBytes), header.Width, header.Height, header.Height,
+                       callbacks);
     pieces.push_back(end);
     return WriteFileReplacing(OutPath, pieces, &input);
 }

@@ -520,11 +520,6 @@ std::string LowerAscii(std::string text)
 
 } // namespace
 
-std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name)
-{
-    return FolderView(folder).Find(name);
-}
-
 FolderView::FolderView(std::string folder) : folder_(std::move(folder)) {}
 
 std::optional<std::string> FolderView::Find(const std::string& name)
@@ -543,9 +538,14 @@ std::optional<std::string> FolderView::Find(const std::string& name)
 
 void FolderView::Add(const std::string& name)
 {
-    if (!read_)
-        return; // reading the folder later finds it there
+    if (read_)
+        Note(name); // else reading the folder later finds it there
+}
+
+void FolderView::Note(const std::string& name)
+{
     names_.insert(name);
+    // Of several spellings, the first in byte order, so that the choice is stable.
     auto [first, added] = firstSpelling_.try_emplace(LowerAscii(name), name);
     if (!added && name < first->second)
         first->second = name;
@@ -562,12 +562,7 @@ void FolderView::Read()
         std::error_code kind;
         if (!it->is_regular_file(kind)) // follows a link to what it leads to
             continue;
-        std::string name = it->path().filename().string();
-        names_.insert(name);
-        // Of several spellings, the first in byte order, so that the choice is stable.
-        auto [first, added] = firstSpelling_.try_emplace(LowerAscii(name), name);
-        if (!added && name < first->second)
-            first->second = name;
+        Note(it->path().filename().string());
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace kestrava::messages {
 
-// The texts that the Parts give, exactly.
+// The program's fixed messages, kept word for word because users know them.
 inline constexpr const char* NotPbmp = "This is not a valid Rorazor Erivud file";
 inline constexpr const char* NotPba = "This is not a valid Rorazor Erivud Array file";
 inline constexpr const char* NotBitmap = "This is not a valid Bitmap file";
