@@ -293,8 +293,11 @@ struct NewFile {
 Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path)
 {
     NewFile file;
+    // A file of no name is given its name through /proc; without it, only the named way is left.
+    static const bool canBeNamed = ::access("/proc/self/fd", X_OK) == 0;
     // 0666 less the umask: what a new output gets when it replaces nothing.
-    file.fd = FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (canBeNamed)
+        file.fd = FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.fd)
         return file;
     int fd = -1;
