@@ -71,13 +71,24 @@ void WriteBmpPalette(ByteWriter& out, const BmpPalette& palette)
     }
 }
 
-Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
+void AppendRowsReversed(std::vector<ByteSpan>& pieces, ByteSpan rows, std::int32_t width, std::int32_t height,
+                        std::int32_t rowsTotal, FormatCallbacks& callbacks)
+{
+    const std::size_t stride = std::size_t(RowStride(width));
+    callbacks.ReportRowProgress(0, rowsTotal);
+    for (std::int32_t r = 1; r <= height; ++r) {
+        pieces.push_back(rows.subspan(std::size_t(height - r) * stride, stride));
+        callbacks.ReportRowProgress(r, rowsTotal);
+    }
+}
+
+Status WriteImageAsBitmap(const PbmpHeader& header, const FileBytes& input, std::span<const std::uint8_t> rows,
                           std::optional<std::int32_t> PaletteId, const std::string& outPath, FolderView& palettes,
                           std::int32_t rowsTotal, const std::string& context, FormatCallbacks& callbacks)
 {
     auto palette = LookUpPalette(PaletteId, palettes, context, callbacks);
     if (!palette)
-        return Failure{palette.error()};
+        return palette.failure();
 
     BmpFileHeader file;
     file.bfSize = header.DataSize + std::int32_t(BitmapRowsOffset);
@@ -92,17 +103,12 @@ Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t
     info.Write(out);
     WriteBmpPalette(out, *palette);
 
-    // The file is the head, then the rows in the opposite order, each from where it lies.
-    const std::size_t stride = std::size_t(RowStride(header.Width));
+    // The file is the head, then the rows bottom row first.
     std::vector<ByteSpan> pieces;
     pieces.reserve(std::size_t(header.Height) + 1);
     pieces.push_back(head);
-    callbacks.ReportRowProgress(0, rowsTotal);
-    for (std::int32_t r = 1; r <= header.Height; ++r) {
-        pieces.push_back(rows.subspan(std::size_t(header.Height - r) * stride, stride));
-        callbacks.ReportRowProgress(r, rowsTotal);
-    }
-    return WriteFileReplacing(outPath, pieces);
+    AppendRowsReversed(pieces, rows, header.Width, header.Height, rowsTotal, callbacks);
+    return WriteFileReplacing(outPath, pieces, &input);
 }
 
 } // namespace kestrava

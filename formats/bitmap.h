@@ -89,13 +89,19 @@ inline constexpr std::uint64_t BitmapRowsOffset = BmpFileHeader::Bytes + BmpInfo
 inline constexpr std::uint16_t SkinBitCount = 8;
 inline constexpr std::int32_t Uncompressed = 0;
 
+// Appends the `height` rows of `rows` in the opposite order, each from where it
+// lies: a bitmap stores its bottom row first, a PBMP its top row first. Reports
+// (0, rowsTotal), then (r, rowsTotal) after row r.
+void AppendRowsReversed(std::vector<ByteSpan>& pieces, ByteSpan rows, std::int32_t width, std::int32_t height,
+                        std::int32_t rowsTotal, FormatCallbacks& callbacks);
+
 // Writes one image, whose head ImageHeadProblem accepted and whose `rows` (top row
 // first) are whole, as an 8-bit bitmap at `outPath`: looks up its palette in
 // `palettes`, builds the headers and palette, reports (0, rowsTotal), then the
 // rows bottom row first with (r, rowsTotal) after row r, and writes the file
-// whole or not at all, its rows straight from where `rows` holds them.
+// whole or not at all, its rows straight from where `rows` holds them in `input`.
 // A failure's message (to be shown as it is) begins with `context` where it is about the image.
-Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t> rows,
+Status WriteImageAsBitmap(const PbmpHeader& header, const FileBytes& input, std::span<const std::uint8_t> rows,
                           std::optional<std::int32_t> PaletteId, const std::string& outPath, FolderView& palettes,
                           std::int32_t rowsTotal, const std::string& context, FormatCallbacks& callbacks);
 

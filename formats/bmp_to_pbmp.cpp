@@ -10,16 +10,14 @@
 
 namespace kestrava {
 
-void ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
-                      const std::string& AttributeOption, FormatCallbacks& callbacks)
+namespace {
+
+Status ConvertBitmap(const std::string& InPath, const FileBytes& input, const std::string& OutPath,
+                     const std::string& PaletteChoice, const std::string& AttributeOption, FormatCallbacks& callbacks)
 {
-    callbacks.ResetRowProgress();
-    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap, callbacks);
-    if (!input)
-        return;
-    const ByteReader in(*input);
+    const ByteReader in(input);
     const std::string context = messages::ConvertContext(InPath);
-    auto refuse = [&](const std::string& problem) { callbacks.ShowMessage(messages::Explain(context, problem)); };
+    auto refuse = [&](const std::string& problem) { return Failure{messages::Explain(context, problem)}; };
     // The palette is read with the headers, though it is not used.
     const auto file = BmpFileHeader::Read(in, 0);
     const auto info = BmpInfoHeader::Read(in, BmpFileHeader::Bytes);
@@ -57,21 +55,32 @@ void ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, con
     ByteWriter endOut(end);
     tail.Write(endOut);
 
-    // The file is the head, the rows in the opposite order, each from where it lies, and the tail:
-    // the bitmap stores its bottom row first, the PBMP its top row first.
-    const auto rows = in.bytes(BitmapRowsOffset, rowsBytes);
-    const std::size_t stride = std::size_t(RowStride(header.Width));
+    // The file is the head, the rows top row first, and the tail.
     std::vector<ByteSpan> pieces;
     pieces.reserve(std::size_t(header.Height) + 2);
     pieces.push_back(head);
-    callbacks.ReportRowProgress(0, header.Height);
-    for (std::int32_t k = 1; k <= header.Height; ++k) {
-        pieces.push_back(rows.subspan(std::size_t(header.Height - k) * stride, stride));
-        callbacks.ReportRowProgress(k, header.Height);
-    }
+    AppendRowsReversed(pieces, in.bytes(BitmapRowsOffset, rowsBytes), header.Width, header.Height, header.Height,
+                       callbacks);
     pieces.push_back(end);
-    if (auto written = WriteFileReplacing(OutPath, pieces); !written)
-        callbacks.ShowMessage(written.error());
+    return WriteFileReplacing(OutPath, pieces, &input);
+}
+
+Status Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
+               const std::string& AttributeOption, FormatCallbacks& callbacks)
+{
+    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap);
+    if (!input)
+        return input.failure();
+    return CheckedAgainst(*input, ConvertBitmap(InPath, *input, OutPath, PaletteChoice, AttributeOption, callbacks));
+}
+
+} // namespace
+
+Status ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
+                        const std::string& AttributeOption, FormatCallbacks& callbacks)
+{
+    callbacks.ResetRowProgress();
+    return Shown(Convert(InPath, OutPath, PaletteChoice, AttributeOption, callbacks), callbacks);
 }
 
 } // namespace kestrava

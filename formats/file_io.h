@@ -15,16 +15,15 @@ namespace kestrava {
 
 using ByteSpan = std::span<const std::uint8_t>;
 
-// The whole file in one buffer, read with as few system calls as the size allows.
-Result<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
-
-// Reads at most `count` bytes from `offset` (fewer at the end of the file).
-Result<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t count);
-
 // The bytes of a file, or of a range of one, held in memory while a routine
 // uses them. A large file is mapped; a small one is read into a buffer of its
 // size. Neither is filled with zeros first, so that a large input costs no
 // more than one pass of the system over its bytes.
+//
+// Another program may shorten a mapped file meanwhile. Reading the bytes it no
+// longer has then gives zeros instead of ending the process, and Whole() says
+// so: a routine asks it before it trusts what it read, and WriteFileReplacing
+// asks it before it puts a file made from these bytes in place.
 class FileBytes {
 public:
     FileBytes() = default;
@@ -38,52 +37,65 @@ public:
     ByteSpan bytes() const { return {data_, size_}; }
     operator ByteSpan() const { return bytes(); }
 
+    // Done while the file still holds every byte read from it; otherwise the
+    // failure that names the file and says it became shorter while it was read.
+    Status Whole() const;
+
 private:
     friend Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, std::uint64_t count);
+    void Release();
 
     std::unique_ptr<std::uint8_t[]> buffer_; // a small file's bytes
-    void* mapping_ = nullptr;                 // or a large one's mapping
+    void* mapping_ = nullptr;                 // or a large one's mapping,
     std::size_t mappingLength_ = 0;
+    int mappingSlot_ = -1;                    // where the guard against shortening knows it,
+    int fd_ = -1;                             // and the open file, to look at its size again
+    std::uint64_t end_ = 0;                   // the offset just past the bytes
+    std::string path_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
-// The whole file.
-Result<FileBytes> ReadFileBytes(const std::string& path);
-// At most `count` bytes from `offset` (fewer at the end of the file).
-Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, std::uint64_t count);
+// At most `count` bytes from `offset` (fewer at the end of the file); the whole
+// file by default. Only an ordinary file is read: a folder, a named pipe or a
+// device is refused at once, without waiting for a writer.
+Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset = 0, std::uint64_t count = UINT64_MAX);
 
-// Size of the file in bytes.
+// Size of the file in bytes; refused as ReadFileBytes refuses it.
 Result<std::uint64_t> FileSize(const std::string& path);
 
 // Writes `bytes` under `path`, replacing any file there, so that the name only
-// ever holds a whole file: the bytes go to a temporary file in the same folder,
-// which is renamed over `path` once complete. On failure `path` is untouched.
+// ever holds a whole file: the bytes go to a file of no name in the same folder
+// (where the file system allows, else of a temporary name), which takes the
+// place of `path` once complete. On failure `path` is untouched, and a killed
+// process leaves no unnamed file behind.
 // A file that is replaced keeps its permissions (and, where the system allows,
 // its owner and group); when `path` is a symbolic link, the file it leads to is
 // replaced and the link stays. A read-only file is not replaced.
-Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
+Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                          const FileBytes* source = nullptr);
 
 // The same for a file made of `pieces`, written one after another in one
 // gathered write, so that parts of a file already in memory (the rows of an
-// image) need not be copied into one buffer first.
-Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces);
+// image) need not be copied into one buffer first. When the pieces come from
+// `source`, the file takes its place only while `source` is Whole(), and
+// otherwise the failure is source's.
+Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces,
+                          const FileBytes* source = nullptr);
 
-// `folder` + `name` when that file exists, matching the name without regard to
-// letter case (also on case-sensitive file systems). `folder` ends in a separator.
-std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name);
-
-// One folder's files for one routine call, for many FindFileIgnoringCase
-// look-ups at the cost of one: the folder is read on the first look-up that
-// the exact name does not answer, and files the call writes are added to it,
-// so that the cost of a run grows with its files, not with their square.
+// One folder's files for one routine call, for many look-ups of a file name
+// without regard to letter case at the cost of one: the folder is read on the
+// first look-up that the exact name does not answer, and files the call writes
+// are added to it, so that the cost of a run grows with its files, not with
+// their square.
 class FolderView {
 public:
     // `folder` ends in a separator, or is empty for the current folder.
     explicit FolderView(std::string folder);
 
-    // As FindFileIgnoringCase: the exact spelling when that file exists, else
-    // the first in byte order of the names that differ from it only in case.
+    // `folder` + `name` when that file exists, also on case-sensitive file
+    // systems: the exact spelling when that file exists, else the first in
+    // byte order of the names that differ from it only in case.
     std::optional<std::string> Find(const std::string& name);
     // `folder` + `name`, a file that the call has just written.
     void Add(const std::string& name);
@@ -92,6 +104,7 @@ public:
 
 private:
     void Read();
+    void Note(const std::string& name);
 
     std::string folder_;
     bool read_ = false;

@@ -7,6 +7,8 @@ namespace kestrava::messages {
 
 namespace {
 
+constexpr const char* ShorterWhileRead = "became shorter while it was read";
+
 std::string Quoted(const std::string& path)
 {
     return "\"" + path + "\"";
@@ -101,7 +103,7 @@ std::string WriteReason(int error)
     case EFBIG:
         return "the file would be larger than the disk allows";
     case EFAULT:
-        return "the file it is made from became shorter while it was read";
+        return std::string("the file it is made from ") + ShorterWhileRead;
     default:
         return CommonReason(error);
     }
@@ -125,6 +127,11 @@ std::string FolderOfThatName()
 std::string ReadOnlyFile()
 {
     return "the file is read-only";
+}
+
+std::string BecameShorterWhileRead()
+{
+    return std::string("it ") + ShorterWhileRead;
 }
 
 std::string ConvertContext(const std::string& path)
@@ -298,9 +305,9 @@ std::string DamagedVolume(const std::string& VolPath, const std::string& problem
     return "The volume " + Quoted(VolPath) + " is damaged: " + problem + ".";
 }
 
-std::string VolumeChangedWhileRead(const std::string& VolPath)
+std::string NotAVolume(const std::string& VolPath, const std::string& found)
 {
-    return "Cannot read the volume " + Quoted(VolPath) + ": the file became shorter while it was read.";
+    return "The file " + Quoted(VolPath) + " does not look like a volume: it does not start with \"PVOL\". " + found;
 }
 
 std::string CompressedMember(const std::string& VolPath, const std::string& name)

@@ -7,7 +7,7 @@
 
 namespace kestrava::messages {
 
-// The texts that the Parts give, exactly.
+// The program's fixed messages, kept word for word because users know them.
 inline constexpr const char* NotPbmp = "This is not a valid Rorazor Erivud file";
 inline constexpr const char* NotPba = "This is not a valid Rorazor Erivud Array file";
 inline constexpr const char* NotBitmap = "This is not a valid Bitmap file";
@@ -28,6 +28,8 @@ std::string IsAFolder();
 std::string NotAnOrdinaryFile();
 std::string FolderOfThatName();
 std::string ReadOnlyFile();
+// An input that another program shortened while a routine read it.
+std::string BecameShorterWhileRead();
 
 // A message for a file that a routine cannot handle is a context naming the
 // file and what was being done, then what is wrong: Explain(context, problem).
@@ -60,7 +62,8 @@ std::string PalettesMissing(std::int32_t count, std::int64_t found);
 
 // The volume reader's: "The volume "path" is damaged: problem."
 std::string DamagedVolume(const std::string& VolPath, const std::string& problem);
-std::string VolumeChangedWhileRead(const std::string& VolPath);
+// Another kind of file given as a volume: "The file "path" does not look like a volume: ...", then `found`.
+std::string NotAVolume(const std::string& VolPath, const std::string& found);
 std::string CompressedMember(const std::string& VolPath, const std::string& name);
 // What a problem is about: "entry 3", "entry 3 ("a.pbmp")", "the member "a.pbmp"".
 std::string VolEntry(std::size_t index);

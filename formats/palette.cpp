@@ -100,9 +100,9 @@ Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, FolderVi
         return Failure{messages::Explain(
             context, messages::NoPaletteFile(PaletteFolder + PaletteName + ".pal", PaletteFolder + "grey.pal"))};
 
-    auto bytes = ReadFileRange(*path, 0, RiffPalette::Bytes);
+    auto bytes = ReadFileBytes(*path, 0, RiffPalette::Bytes);
     if (!bytes)
-        return Failure{bytes.error()};
+        return bytes.failure();
     auto palette = RiffPalette::Read(ByteReader(*bytes));
     if (!palette)
         return Failure{messages::Explain(context, messages::PaletteTooShort(*path, bytes->size(), RiffPalette::Bytes))};

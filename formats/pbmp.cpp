@@ -93,14 +93,18 @@ std::int32_t PaletteIdForChoice(const std::string& PaletteChoice)
 
 std::int32_t AttributeFlagsForOption(const std::string& Option)
 {
-    if (Option == "2")
-        return 24;
-    if (Option == "3")
-        return 40;
-    if (Option == "4")
-        return 12;
-    if (Option == "5")
-        return 9;
+    struct Flags {
+        AttributeOption option;
+        std::int32_t flags;
+    };
+    static constexpr Flags table[] = {
+        {AttributeOption::NoAttribute, 8},        {AttributeOption::AdditivePalette, 24},
+        {AttributeOption::SubtractivePalette, 40}, {AttributeOption::TranslucentImage, 12},
+        {AttributeOption::TransparentBlack, 9},
+    };
+    for (const Flags& entry : table)
+        if (Option == std::to_string(static_cast<std::int32_t>(entry.option)))
+            return entry.flags;
     return 8;
 }
 

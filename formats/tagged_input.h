@@ -2,21 +2,39 @@
 
 // The start that the readers of tagged files share: the input read whole,
 // once, before anything is written (so that the output may replace it), then
-// its tag tested.
+// its tag tested; and the end they share: a failure shown as it is returned.
 
 #include "file_io.h"
 #include "format_callbacks.h"
+#include "result.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kestrava {
 
-// The input's bytes when it can be read and begins with `tag`. Otherwise shows
-// what is wrong, `notTagged` (the Part's text) for any other beginning, and
-// gives nothing.
-std::optional<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view tag, const char* notTagged,
-                                         FormatCallbacks& callbacks);
+// The input's bytes when it can be read and begins with `tag`; for any other
+// beginning, the failure `notTagged`, the text the user knows for that format.
+Result<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view tag, const char* notTagged);
+
+// A routine's result from bytes of `input`: when the input became shorter
+// while it was read, the failure is that, not what the missing bytes seemed to say.
+template <class T>
+Result<T> CheckedAgainst(const FileBytes& input, Result<T> result)
+{
+    if (!result)
+        if (auto whole = input.Whole(); !whole)
+            return whole.failure();
+    return result;
+}
+
+// Shows a failure's message through the callbacks and hands the result on.
+template <class T>
+Result<T> Shown(Result<T> result, FormatCallbacks& callbacks)
+{
+    if (!result)
+        callbacks.ShowMessage(result.error());
+    return result;
+}
 
 } // namespace kestrava

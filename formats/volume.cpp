@@ -41,19 +41,19 @@ std::optional<std::string> RangeProblem(const char* what, std::int64_t position,
     return RangeProblem([what] { return std::string(what); }, position, count, fileSize);
 }
 
-// The bytes of a read that the caller held against the file's size: exactly
-// `count` of them, unless the file became shorter meanwhile.
-template <class Bytes>
-Result<Bytes> Exactly(Result<Bytes> bytes, const std::string& VolPath, std::int64_t count)
+Failure ShorterWhileRead(const std::string& VolPath)
 {
-    if (bytes && bytes->size() != std::uint64_t(count))
-        return Failure{messages::VolumeChangedWhileRead(VolPath)};
-    return bytes;
+    return Failure{messages::CannotRead(VolPath, messages::BecameShorterWhileRead())};
 }
 
-Result<std::vector<std::uint8_t>> ReadExactly(const std::string& VolPath, std::int64_t position, std::int64_t count)
+// The `count` bytes at `position`, which the caller held against the file's
+// size: exactly that many, unless the file became shorter meanwhile.
+Result<FileBytes> ReadExactly(const std::string& VolPath, std::int64_t position, std::int64_t count)
 {
-    return Exactly(ReadFileRange(VolPath, std::uint64_t(position), std::uint64_t(count)), VolPath, count);
+    auto bytes = ReadFileBytes(VolPath, std::uint64_t(position), std::uint64_t(count));
+    if (bytes && bytes->size() != std::uint64_t(count))
+        return ShorterWhileRead(VolPath);
+    return bytes;
 }
 
 std::string TextUpToNul(std::span<const std::uint8_t> bytes)
@@ -76,69 +76,64 @@ std::optional<std::string> MemberProblem(const Describe& what, std::int32_t data
                         size, fileSize);
 }
 
-} // namespace
+constexpr auto HeaderBytes = std::int64_t(VolTagHeader::Bytes);
+constexpr auto EntryBytes = std::int64_t(VolIndexEntry::Bytes);
 
-Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
+// One of the volume's three 8-byte headers, `what` being its description.
+Result<VolTagHeader> ReadHeader(const std::string& VolPath, std::uint64_t size, const char* what, std::int64_t at)
 {
-    auto fileSize = FileSize(VolPath);
-    if (!fileSize)
-        return Failure{fileSize.error()};
-    const std::uint64_t size = *fileSize;
-    auto damaged = [&](const std::string& problem) { return Damaged(VolPath, problem); };
-    constexpr auto HeaderBytes = std::int64_t(VolTagHeader::Bytes);
+    if (auto problem = RangeProblem(what, at, HeaderBytes, size))
+        return Damaged(VolPath, *problem);
+    auto bytes = ReadExactly(VolPath, at, HeaderBytes);
+    if (!bytes)
+        return bytes.failure();
+    return *VolTagHeader::Read(ByteReader(*bytes), 0);
+}
 
-    // The file header: the tag says where the directory begins.
-    if (auto problem = RangeProblem("its header", 0, HeaderBytes, size))
-        return damaged(*problem);
-    auto headerBytes = ReadExactly(VolPath, 0, HeaderBytes);
-    if (!headerBytes)
-        return Failure{headerBytes.error()};
-    const VolTagHeader fileHeader = *VolTagHeader::Read(ByteReader(*headerBytes), 0);
-    const std::int32_t dirOffset = fileHeader.Value;
-    if (dirOffset < 0)
-        return damaged(messages::NegativeField("its directory offset", dirOffset));
-    const std::int64_t directory = std::int64_t(dirOffset) + (fileHeader.HeaderTag == VolTag ? 0 : OtherTagDirectoryShift);
+// The names block and the index-block header after it, read in one piece.
+struct NamesBlock {
+    FileBytes bytes;
+    std::int64_t start = 0; // in the file
+    std::int32_t size = 0;
+    std::int32_t indexSize = 0;
+};
 
-    // The names-block header, the names, their pad byte and the index-block header.
-    if (auto problem = RangeProblem("the names-block header", directory, HeaderBytes, size))
-        return damaged(*problem);
-    auto namesHeaderBytes = ReadExactly(VolPath, directory, HeaderBytes);
-    if (!namesHeaderBytes)
-        return Failure{namesHeaderBytes.error()};
-    const std::int32_t namesSize = VolTagHeader::Read(ByteReader(*namesHeaderBytes), 0)->Value;
-    if (namesSize < 0)
-        return damaged(messages::NegativeField("its names size", namesSize));
-    const std::int64_t namesStart = directory + HeaderBytes;
-    if (auto problem = RangeProblem("the names block", namesStart, namesSize, size))
-        return damaged(*problem);
-    const std::int64_t indexHeader = namesStart + namesSize + namesSize % 2;
+Result<NamesBlock> ReadNamesBlock(const std::string& VolPath, std::uint64_t size, std::int64_t directory)
+{
+    auto namesHeader = ReadHeader(VolPath, size, "the names-block header", directory);
+    if (!namesHeader)
+        return namesHeader.failure();
+    NamesBlock names;
+    names.size = namesHeader->Value;
+    if (names.size < 0)
+        return Damaged(VolPath, messages::NegativeField("its names size", names.size));
+    names.start = directory + HeaderBytes;
+    if (auto problem = RangeProblem("the names block", names.start, names.size, size))
+        return Damaged(VolPath, *problem);
+    const std::int64_t indexHeader = names.start + names.size + names.size % 2;
     if (auto problem = RangeProblem("the index-block header", indexHeader, HeaderBytes, size))
-        return damaged(*problem);
-    auto namesAndIndexHeader = ReadExactly(VolPath, namesStart, indexHeader + HeaderBytes - namesStart);
-    if (!namesAndIndexHeader)
-        return Failure{namesAndIndexHeader.error()};
-    const ByteReader names(std::span<const std::uint8_t>(*namesAndIndexHeader).first(std::size_t(namesSize)));
-    const std::int32_t indexSize =
-        VolTagHeader::Read(ByteReader(*namesAndIndexHeader), std::uint64_t(indexHeader - namesStart))->Value;
-    if (indexSize < 0)
-        return damaged(messages::NegativeField("its index size", indexSize));
+        return Damaged(VolPath, *problem);
+    auto bytes = ReadExactly(VolPath, names.start, indexHeader + HeaderBytes - names.start);
+    if (!bytes)
+        return bytes.failure();
+    names.bytes = std::move(*bytes);
+    names.indexSize = VolTagHeader::Read(ByteReader(names.bytes), std::uint64_t(indexHeader - names.start))->Value;
+    if (names.indexSize < 0)
+        return Damaged(VolPath, messages::NegativeField("its index size", names.indexSize));
     // A remainder means the index is not what its size says; listing the whole
     // entries could show a damaged volume as sound, or as empty.
-    constexpr auto EntryBytes = std::int64_t(VolIndexEntry::Bytes);
-    if (indexSize % EntryBytes != 0)
-        return damaged(messages::PartialIndex(indexSize, EntryBytes));
+    if (names.indexSize % EntryBytes != 0)
+        return Damaged(VolPath, messages::PartialIndex(names.indexSize, EntryBytes));
+    return names;
+}
 
-    // The index, entry after entry.
-    const std::int64_t indexStart = indexHeader + HeaderBytes;
-    if (auto problem = RangeProblem("the index", indexStart, indexSize, size))
-        return damaged(*problem);
-    auto indexBytes = ReadExactly(VolPath, indexStart, indexSize);
-    if (!indexBytes)
-        return Failure{indexBytes.error()};
-    const ByteReader index(*indexBytes);
-    const std::size_t count = std::size_t(indexSize / EntryBytes);
+// The entries of the index with their names, each checked against the file.
+Result<VolDirectory> ReadEntries(const std::string& VolPath, std::uint64_t size, const NamesBlock& block,
+                                 const ByteReader& index)
+{
+    const ByteReader names(block.bytes.bytes().first(std::size_t(block.size)));
+    const std::size_t count = std::size_t(index.size() / VolIndexEntry::Bytes);
     auto entryAt = [&](std::size_t k) { return *VolIndexEntry::Read(index, k * VolIndexEntry::Bytes); };
-
     VolDirectory entries;
     entries.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -152,22 +147,80 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
 
         // A name runs to where the next entry's name begins, the last one to the end of the block.
         if (entry.NameOffset < 0)
-            return damaged(messages::NegativeField("the name offset of " + messages::VolEntry(k), entry.NameOffset));
+            return Damaged(VolPath,
+                           messages::NegativeField("the name offset of " + messages::VolEntry(k), entry.NameOffset));
         const bool last = k + 1 == count;
-        const std::int64_t nameEnd = last ? namesSize : entryAt(k + 1).NameOffset;
+        const std::int64_t nameEnd = last ? block.size : entryAt(k + 1).NameOffset;
         const std::int64_t nameLength = nameEnd - entry.NameOffset;
         if (nameLength < 0)
-            return damaged(messages::NameEndsBeforeItBegins(k, entry.NameOffset, nameEnd, last));
+            return Damaged(VolPath, messages::NameEndsBeforeItBegins(k, entry.NameOffset, nameEnd, last));
         if (!names.has(std::int64_t(entry.NameOffset), nameLength))
-            return damaged(messages::NameOutsideNamesBlock(k, entry.NameOffset, nameLength, namesSize));
+            return Damaged(VolPath, messages::NameOutsideNamesBlock(k, entry.NameOffset, nameLength, block.size));
         entry.Name = TextUpToNul(names.bytes(std::uint64_t(entry.NameOffset), std::uint64_t(nameLength)));
 
         if (auto problem = MemberProblem([&] { return messages::VolEntry(k, entry.Name); }, entry.DataOffset,
                                          entry.Size, size))
-            return damaged(*problem);
+            return Damaged(VolPath, *problem);
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+// The directory that begins at `directory`. What was read from a file that
+// became shorter meanwhile is refused as that, whatever it seemed to say.
+Result<VolDirectory> ReadDirectoryAt(const std::string& VolPath, std::uint64_t size, std::int64_t directory)
+{
+    auto names = ReadNamesBlock(VolPath, size, directory);
+    if (!names)
+        return names.failure();
+    const std::int64_t indexStart = names->start + std::int64_t(names->bytes.size());
+    if (auto problem = RangeProblem("the index", indexStart, names->indexSize, size))
+        return Damaged(VolPath, *problem);
+    auto index = ReadExactly(VolPath, indexStart, names->indexSize);
+    if (!index)
+        return index.failure();
+    auto entries = ReadEntries(VolPath, size, *names, ByteReader(*index));
+    for (const FileBytes* read : {&names->bytes, &*index})
+        if (auto whole = read->Whole(); !whole)
+            return whole.failure();
+    return entries;
+}
+
+Result<VolDirectory> ReadDirectory(const std::string& VolPath)
+{
+    auto fileSize = FileSize(VolPath);
+    if (!fileSize)
+        return fileSize.failure();
+    const std::uint64_t size = *fileSize;
+    // The file header: the tag says where the directory begins.
+    auto header = ReadHeader(VolPath, size, "its header", 0);
+    if (!header)
+        return header.failure();
+    if (header->Value < 0)
+        return Damaged(VolPath, messages::NegativeField("its directory offset", header->Value));
+    return ReadDirectoryAt(VolPath, size,
+                           std::int64_t(header->Value) + (header->HeaderTag == VolTag ? 0 : OtherTagDirectoryShift));
+}
+
+// Whether the file begins with "PVOL"; none when that cannot be told.
+std::optional<bool> StartsWithVolumeTag(const std::string& VolPath)
+{
+    const std::string_view tag = TagText(VolTag);
+    auto bytes = ReadFileBytes(VolPath, 0, tag.size());
+    if (!bytes)
+        return std::nullopt;
+    return ByteReader(*bytes).tag_is(0, tag);
+}
+
+} // namespace
+
+Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
+{
+    auto directory = ReadDirectory(VolPath);
+    // Another kind of file read as a volume gives numbers that mean nothing: that comes first.
+    if (!directory && StartsWithVolumeTag(VolPath) == false)
+        return Failure{messages::NotAVolume(VolPath, directory.error())};
+    return directory;
 }
 
 namespace {
@@ -179,7 +232,7 @@ Result<std::pair<std::int64_t, std::int64_t>> MemberRange(const std::string& Vol
         return Failure{messages::CompressedMember(VolPath, Entry.Name)};
     auto fileSize = FileSize(VolPath);
     if (!fileSize)
-        return Failure{fileSize.error()};
+        return fileSize.failure();
     if (auto problem =
             MemberProblem([&] { return messages::VolMember(Entry.Name); }, Entry.DataOffset, Entry.Size, *fileSize))
         return Damaged(VolPath, *problem);
@@ -190,19 +243,21 @@ Result<std::pair<std::int64_t, std::int64_t>> MemberRange(const std::string& Vol
 
 Result<std::vector<std::uint8_t>> ReadVolMember(const std::string& VolPath, const VolDirectoryEntry& Entry)
 {
-    auto range = MemberRange(VolPath, Entry);
-    if (!range)
-        return Failure{range.error()};
-    return ReadExactly(VolPath, range->first, range->second);
+    auto bytes = ReadVolMemberBytes(VolPath, Entry);
+    if (!bytes)
+        return bytes.failure();
+    std::vector<std::uint8_t> member(bytes->data(), bytes->data() + bytes->size());
+    if (auto whole = bytes->Whole(); !whole)
+        return whole.failure();
+    return member;
 }
 
 Result<FileBytes> ReadVolMemberBytes(const std::string& VolPath, const VolDirectoryEntry& Entry)
 {
     auto range = MemberRange(VolPath, Entry);
     if (!range)
-        return Failure{range.error()};
-    const auto [position, count] = *range;
-    return Exactly(ReadFileBytes(VolPath, std::uint64_t(position), std::uint64_t(count)), VolPath, count);
+        return range.failure();
+    return ReadExactly(VolPath, range->first, range->second);
 }
 
 } // namespace kestrava

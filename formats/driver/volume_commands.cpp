@@ -64,14 +64,10 @@ int RunVolRead(const std::string& VolPath, const std::string& Index, const std::
                                   : "it has " + std::to_string(count) + " entries, numbered from 0."));
     }
     const VolDirectoryEntry& entry = (*directory)[*index];
-    if (entry.Compression != 0)
-        return Fail("Entry " + Index + " (\"" + entry.Name + "\") of the volume \"" + VolPath +
-                    "\" is compressed (compression " + std::to_string(entry.Compression) +
-                    "), and there is no decoder for compressed members.");
     auto bytes = ReadVolMemberBytes(VolPath, entry);
     if (!bytes)
         return Fail(bytes.error());
-    auto written = WriteFileReplacing(OutPath, *bytes);
+    auto written = WriteFileReplacing(OutPath, *bytes, &*bytes);
     if (!written)
         return Fail(written.error());
     return 0;

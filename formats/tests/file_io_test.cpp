@@ -1,4 +1,5 @@
 #include "file_io.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace fs = std::filesystem;
 using namespace kestrava;
+using testfiles::FindFileIgnoringCase;
+using testfiles::ReadWholeFile;
 
 namespace {
 
@@ -77,8 +80,10 @@ TEST_F(FileIoTest, ReadErrorsNameTheFile)
 TEST_F(FileIoTest, RangeStopsAtTheEnd)
 {
     std::ofstream(Path("r.bin")) << "0123456789";
-    EXPECT_EQ(*ReadFileRange(Path("r.bin"), 8, 5), Bytes("89"));
-    EXPECT_TRUE(ReadFileRange(Path("r.bin"), 20, 5)->empty());
+    auto tail = ReadFileBytes(Path("r.bin"), 8, 5);
+    ASSERT_TRUE(tail.ok());
+    EXPECT_EQ(std::vector<std::uint8_t>(tail->bytes().begin(), tail->bytes().end()), Bytes("89"));
+    EXPECT_TRUE(ReadFileBytes(Path("r.bin"), 20, 5)->empty());
 }
 
 TEST_F(FileIoTest, FindsNamesIgnoringCase)

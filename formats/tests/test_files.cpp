@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include "file_io.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,19 @@
 namespace fs = std::filesystem;
 
 namespace testfiles {
+
+kestrava::Result<ByteVector> ReadWholeFile(const std::string& path)
+{
+    auto bytes = kestrava::ReadFileBytes(path);
+    if (!bytes)
+        return bytes.failure();
+    return ByteVector(bytes->bytes().begin(), bytes->bytes().end());
+}
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name)
+{
+    return kestrava::FolderView(folder).Find(name);
+}
 
 void PutI32(ByteVector& bytes, std::size_t at, std::int32_t value)
 {

@@ -45,26 +45,13 @@ const std::vector<VolMember> ThreeMembers = {
 
 class VolumeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        dir = fs::temp_directory_path() / ("kestrava-volume-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Path(const std::string& name) const { return files.Path(name); }
     std::string Write(const std::string& name, const Bytes& bytes) const
     {
-        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          std::streamsize(bytes.size()));
+        files.Write(name, bytes);
         return Path(name);
     }
-    fs::path dir;
+    testfiles::TempFolder files;
 };
 
 } // namespace
@@ -195,7 +182,7 @@ TEST_F(VolumeTest, EmptyIndexAndEmptyMember)
 
 TEST_F(VolumeTest, VolumeThatCannotBeOpened)
 {
-    for (const std::string& path : {Path("missing.vol"), dir.string()}) {
+    for (const std::string& path : {Path("missing.vol"), files.Folder()}) {
         auto directory = ReadVolDirectory(path);
         ASSERT_FALSE(directory.ok()) << path;
         EXPECT_NE(directory.error().find("\"" + path + "\""), std::string::npos) << directory.error();
@@ -301,6 +288,41 @@ TEST_P(DamagedVolumeTest, GivesAnErrorNamingTheVolumeAndTheProblem)
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedVolumeTest, ::testing::ValuesIn(DamagedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot be read as a volume and does not begin with "PVOL" is
+// first said to be no volume, then what was found; a damaged "PVOL" file is
+// only damaged, and a sound volume of another tag is read as ever.
+TEST_F(VolumeTest, AFileThatIsNoVolumeIsSaidToBeNone)
+{
+    Volume lower = BuildVolume(ThreeMembers, "pvol");
+    Set(lower, lower.indexHeader + 4, 18);
+    Volume damaged = BuildVolume(ThreeMembers);
+    Set(damaged, damaged.indexHeader + 4, 18);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool noVolume;
+        const char* found;
+    } cases[] = {
+        {"notes.txt", ToBytes("These are notes, not a volume."), true, "\" is damaged: "},
+        {"two.bytes", ToBytes("PV"), true, "the file ends before its header"},
+        {"lower.vol", lower.bytes, true, "its index size 18"},
+        {"damaged.vol", damaged.bytes, false, "its index size 18"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write(c.name, c.bytes);
+        auto directory = ReadVolDirectory(path);
+        ASSERT_FALSE(directory.ok()) << c.name;
+        const std::string noVolume =
+            "The file \"" + path + "\" does not look like a volume: it does not start with \"PVOL\". The volume \"" +
+            path + "\"";
+        EXPECT_EQ(directory.error().rfind(noVolume, 0) == 0, c.noVolume) << directory.error();
+        EXPECT_NE(directory.error().find(c.found), std::string::npos) << directory.error();
+    }
+    auto other = ReadVolDirectory(Write("other.vol", BuildVolume(ThreeMembers, "pvol").bytes));
+    ASSERT_TRUE(other.ok()) << other.error();
+    EXPECT_EQ(other->size(), 3u);
+}
 
 TEST_F(VolumeTest, MemberOutsideTheFileIsRefused)
 {
@@ -410,7 +432,7 @@ TEST_F(VolumeDriverTest, RefusesWithAMessageAndWritesNothing)
         std::vector<std::string> args;
         std::string error;
     } cases[] = {
-        {{"vol-read", vol, "1", Path("out")}, "Entry 1 (\"b.pba\") of the volume \"" + vol + "\" is compressed"},
+        {{"vol-read", vol, "1", Path("out")}, "The member \"b.pba\" of the volume \"" + vol + "\" is compressed"},
         {{"vol-read", vol, "3", Path("out")}, "The volume \"" + vol + "\" has no entry 3: it has 3 entries"},
         {{"vol-read", vol, "-1", Path("out")}, "\"-1\" is not an entry number"},
         {{"vol-read", vol, "1x", Path("out")}, "\"1x\" is not an entry number"},

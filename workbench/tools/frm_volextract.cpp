@@ -293,7 +293,8 @@ void frmvolextract::cmdconvert_Click()
                 if (!temporary)
                     return stop(temporary.error());
                 infile = *temporary;
-                ConvertPbmpToBmp(RoutinePath(infile), RoutinePath(target), PaletteFolder(), callbacks);
+                static_cast<void>(
+                    ConvertPbmpToBmp(RoutinePath(infile), RoutinePath(target), PaletteFolder(), callbacks));
                 if (auto removed = RemoveTemporaryFile(infile); !removed)
                     return stop(removed.error());
             } else {
