@@ -378,7 +378,8 @@ private slots:
         QTest::newRow("close box") << "LushWorld" << "" << "close" << "Grey";
         QTest::newRow("typed name kept as typed") << "" << " Volcano world " << "OK" << " Volcano world ";
         QTest::newRow("empty name") << "" << "" << "clear+OK" << "";
-        QTest::newRow("Enter on the focused OK") << "DesertWorld" << "" << "Enter" << "DesertWorld";
+        QTest::newRow("Enter on the focused OK") << "DesertWorld" << "" << "Enter OK" << "DesertWorld";
+        QTest::newRow("Enter on the focused Cancel") << "DesertWorld" << "" << "Enter Cancel" << "Grey";
     }
     void chooser()
     {
@@ -406,8 +407,9 @@ private slots:
                 dialog->Combo1->lineEdit()->clear();
                 dialog->OKButton->click();
             } else {
-                dialog->OKButton->setFocus();
-                QTest::keyClick(dialog->OKButton, Qt::Key_Return);
+                QPushButton* focused = press == "Enter OK" ? dialog->OKButton : dialog->CancelButton;
+                focused->setFocus();
+                QTest::keyClick(focused, Qt::Key_Return);
             }
         });
         QCOMPARE(QString::fromStdString(callbacks_.ChooseWorldPalette()), result);
