@@ -76,6 +76,7 @@ void frmProgress::SetOverallPosition(int count)
 void frmProgress::HideAfterBatch()
 {
     pacer_->DrawWaiting();
+    MarkChanges(); // also when the close box had hidden it and nothing was drawn
     hide();
 }
 
