@@ -90,8 +90,8 @@ void BM_WindowBatch(benchmark::State& state)
     for (auto _ : state)
         window->cmdconvert->click();
     state.SetItemsProcessed(state.iterations() * Files);
-    // Shows that the window was drawn as the batch went (at the end of every
-    // file, and once a frame within longer ones), not skipped.
+    // Shows that the window was drawn as the batch went (once a frame, and
+    // as it was shown and hidden), not skipped.
     state.counters["window_draws_per_batch"] = double(pacer->Draws() - drawsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_WindowBatch)->Unit(benchmark::kMillisecond)->MinTime(3);

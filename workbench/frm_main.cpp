@@ -187,7 +187,8 @@ void frmMain::MDIForm_Load()
     loadedPlacement_ = ReadPlacement();
     loadedOuter_ = QRect(TwipsToPixelsX(loadedPlacement_.Left), TwipsToPixelsY(loadedPlacement_.Top),
                          TwipsToPixelsX(loadedPlacement_.Width), TwipsToPixelsY(loadedPlacement_.Height));
-    ApplyOuterBounds(loadedOuter_);
+    // Screens or their scaling may have changed since the placement was saved.
+    ApplyOuterBounds(FitIntoScreens(loadedOuter_));
 }
 
 void frmMain::ApplyOuterBounds(const QRect& outer)

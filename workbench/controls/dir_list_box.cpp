@@ -52,6 +52,7 @@ DirListBox::DirListBox(QWidget* parent) : QListWidget(parent)
     // A current folder that has gone or cannot be read: its nearest readable
     // parent, without a message, as nothing was asked for yet.
     QString folder = CleanFolderPath(QDir::currentPath());
+    drive_ = DriveTable::Instance().RootOf(folder);
     while (!OpenFolder(folder, false)) {
         const QString parentFolder = QFileInfo(folder).absolutePath();
         if (parentFolder == folder)
@@ -69,7 +70,9 @@ void DirListBox::SetPath(const QString& path)
 {
     DriveTable& drives = DriveTable::Instance();
     QString folder = CleanFolderPath(path);
+    QString drive;
     if (folder == drives.RootOf(folder)) {
+        drive = folder;
         const QString current = drives.CurrentFolder(folder);
         FolderListing listing;
         QString reason;
@@ -77,10 +80,10 @@ void DirListBox::SetPath(const QString& path)
         if (current != folder && ReadFolder(current, listing, reason))
             folder = current;
     }
-    OpenFolder(folder, true);
+    OpenFolder(folder, true, drive);
 }
 
-bool DirListBox::OpenFolder(const QString& folder, bool showMessage)
+bool DirListBox::OpenFolder(const QString& folder, bool showMessage, const QString& drive)
 {
     FolderListing listing;
     QString reason;
@@ -91,6 +94,10 @@ bool DirListBox::OpenFolder(const QString& folder, bool showMessage)
     }
     const bool changed = folder != path_;
     path_ = folder;
+    if (!drive.isEmpty())
+        drive_ = drive;
+    else if (!LiesWithin(folder, drive_))
+        drive_ = DriveTable::Instance().RootOf(folder);
     Fill(folder, listing.folders);
     if (changed)
         emit Change();
@@ -105,7 +112,7 @@ void DirListBox::OpenEntry(const QListWidgetItem* item)
 
 void DirListBox::Fill(const QString& folder, const QStringList& subFolders)
 {
-    const QString root = DriveTable::Instance().RootOf(folder);
+    const QString root = drive_;
     QStringList levels{root};
     QString level = root;
     const QString below = folder.mid(root.size());

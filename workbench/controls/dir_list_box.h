@@ -9,7 +9,13 @@ namespace kestrava {
 // each indented one step further and shown as an open folder, then the open
 // folder's sub-folders. Opening an entry (double-click, or Enter on the
 // highlighted one) makes it the open folder and emits Change; a single click
-// only highlights. Starts at the process's current folder.
+// only highlights. Starts at the process's current folder, on its drive.
+//
+// The list keeps its drive: drives nest (the home folder and mount points lie
+// inside "/"), and a drive that lies inside the list's drive is one more of its
+// folders, so that the way back up to the root stays open. The drive changes
+// only when the list's path is set to another drive's root (the drive list
+// chose it) or to a folder outside the list's drive.
 class DirListBox : public QListWidget {
     Q_OBJECT
 
@@ -36,11 +42,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool OpenFolder(const QString& folder, bool showMessage);
+    // Opens `folder` on `drive`; an empty `drive` keeps the list's drive
+    // when it holds the folder.
+    bool OpenFolder(const QString& folder, bool showMessage, const QString& drive = {});
     void OpenEntry(const QListWidgetItem* item);
     void Fill(const QString& folder, const QStringList& subFolders);
 
-    QString path_;  // "/" separators
+    QString path_;   // "/" separators
+    QString drive_;  // the root of the list's drive, "/" separators
 };
 
 } // namespace kestrava

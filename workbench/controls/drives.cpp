@@ -27,18 +27,11 @@ bool IsPseudoFileSystem(const QByteArray& type)
     return pseudo.contains(type);
 }
 
-bool IsUnder(const QString& path, const QString& folder)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return path.startsWith(folder);
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
 // Mount points that belong to the system, not to the user, also when they hold a
 // real file system (/boot, bind mounts over /etc/hosts, container layers under /var).
 bool IsSystemMountPoint(const QString& root)
 {
-    if (IsUnder(root, QStringLiteral("/run/media")))
+    if (LiesWithin(root, QStringLiteral("/run/media")))
         return false;
     static const QStringList system = {
         QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),     QStringLiteral("/run"),
@@ -47,7 +40,7 @@ bool IsSystemMountPoint(const QString& root)
         QStringLiteral("/srv"),  QStringLiteral("/home"), QStringLiteral("/System"),  QStringLiteral("/private"),
         QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib"),     QStringLiteral("/lib64"),
     };
-    if (std::any_of(system.begin(), system.end(), [&root](const QString& folder) { return IsUnder(root, folder); }))
+    if (std::any_of(system.begin(), system.end(), [&root](const QString& folder) { return LiesWithin(root, folder); }))
         return true;
     return root.contains(QStringLiteral("/."));
 }
@@ -94,6 +87,13 @@ DriveTable::Source& CurrentSource()
 }
 
 } // namespace
+
+bool LiesWithin(const QString& path, const QString& folder)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return path.startsWith(folder);
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
 
 QList<DriveEntry> UserDrives(const QList<MountedVolume>& volumes, const QString& homePath)
 {
@@ -149,7 +149,7 @@ QString DriveTable::RootOf(const QString& path) const
     const QString clean = CleanFolderPath(path);
     QString best;
     for (const DriveEntry& drive : drives_) {
-        if (IsUnder(clean, drive.root) && drive.root.size() > best.size())
+        if (LiesWithin(clean, drive.root) && drive.root.size() > best.size())
             best = drive.root;
     }
     if (best.isEmpty())

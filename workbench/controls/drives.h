@@ -24,6 +24,9 @@ struct DriveEntry {
     bool operator==(const DriveEntry&) const = default;
 };
 
+// Whether `path` is `folder` or lies below it (clean paths, "/" separators).
+bool LiesWithin(const QString& path, const QString& folder);
+
 // The volumes a user works with, out of everything mounted: "/" first, then the
 // home folder, then the others by path; kernel and system file systems left out.
 QList<DriveEntry> UserDrives(const QList<MountedVolume>& volumes, const QString& homePath);

@@ -27,12 +27,16 @@ void DrawNow(QWidget* window);
 //     first change after that frame draws all that waited. While changes
 //     come, what is on screen is never more than a frame behind.
 //   - DrawWaiting draws at once what waits, where the user must see the latest
-//     state: before a message box or the palette chooser opens, before the
-//     window hides, at the end of every file.
+//     state: before a message box, a question or the palette chooser opens
+//     (the batch waits on the user), and before the window hides. Showing the
+//     window draws it whole (DrawNow). Nothing else is drawn at once: the end
+//     of a file is one more change, and files of a tenth of a millisecond
+//     would otherwise cost a drawing each that no one can see.
 //   - A waiting widget marks what it shows differently from the screen only
 //     when the window is drawn, so a change that was undone meanwhile (a bar
 //     full at the end of one file and again at the end of the next) draws
-//     nothing.
+//     nothing. A window's caption waits likewise: under X each one is a
+//     request to the display server.
 //   - Whenever a window loop runs, it draws what waits.
 // A window without a pacer draws each change before DrawChange returns.
 

@@ -97,16 +97,45 @@ private slots:
         QCOMPARE(again->frameGeometry(), QRect(40, 30, 500, 380));
     }
 
-    void offScreenPlacementIsAppliedUnchanged()
+    // A placement inside the screen comes back exactly; one that lies off it
+    // or is larger than it is moved and shrunk onto it, and saved as left.
+    void placementOnTheScreen_data()
     {
-        // Right of and below the screen. (The offscreen platform shifts a frame
-        // that starts left of or above the screen by its border, so those sides
-        // are left to runs under a real display.)
-        StoreValue("MainLeft", QStringLiteral("30000"));
-        StoreValue("MainTop", QStringLiteral("20000"));
-        auto form = ShownMainForm();
-        QVERIFY(form);
-        QCOMPARE(form->frameGeometry().topLeft(), QPoint(2000, 1333));
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        auto twips = [](int pixels) { return QString::number(pixels * 15); };
+        QTest::addColumn<QStringList>("stored"); // MainLeft, MainTop, MainWidth, MainHeight
+        QTest::addColumn<QRect>("placed");
+        QTest::addColumn<QStringList>("saved");
+        const QStringList fits{"1500", "1500", "6000", "4500"};
+        QTest::newRow("fits: as stored") << fits << QRect(100, 100, 400, 300) << fits;
+        // Right of and below the screen at 2000, 1333.
+        const QPoint corner = screen.bottomRight() + QPoint(1, 1) - QPoint(433, 433);
+        QTest::newRow("off every screen")
+            << QStringList{"30000", "20000", "6500", "6500"} << QRect(corner, QSize(433, 433))
+            << QStringList{twips(corner.x()), twips(corner.y()), "6500", "6500"};
+        const QStringList larger{"1500", "1500", twips(screen.width() + 300), twips(screen.height() + 200)};
+        QTest::newRow("larger than the screen")
+            << larger << screen
+            << QStringList{twips(screen.left()), twips(screen.top()), twips(screen.width()), twips(screen.height())};
+    }
+    void placementOnTheScreen()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QRect, placed);
+        QFETCH(QStringList, saved);
+        const char* const keys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
+        for (int i = 0; i < 4; ++i)
+            StoreValue(keys[i], stored[i]);
+        {
+            auto form = ShownMainForm();
+            QVERIFY(form);
+            QTRY_COMPARE(form->frameGeometry(), placed);
+            form->close();
+        }
+        QStringList written;
+        for (const char* key : keys)
+            written.append(StoredValue(key));
+        QCOMPARE(written, saved);
     }
 
     void closedMinimizedSavesNothing()

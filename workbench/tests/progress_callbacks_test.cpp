@@ -172,6 +172,10 @@ private slots:
         QTest::qSleep(int(frame / 1'000'000) + 1);
         callbacks_.ReportRowProgress(2500, 5000);
         QVERIFY(ShownAsItStands(rows)); // a frame had passed: drawn before the call returned
+        // The caption likewise.
+        QTest::qSleep(int(frame / 1'000'000) + 1);
+        progress_->SetCaption(QStringLiteral("Progress - C.BMP"));
+        QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress - C.BMP"));
 
         QElapsedTimer clock;
         clock.start();
@@ -214,16 +218,15 @@ private slots:
         QVERIFY(ShownAsItStands(rows));
     }
 
-    // Where the batch pauses for the user, at the end of every file and when
-    // the window hides, the screen shows the latest state, also of a change
-    // made a moment after the last drawing.
+    // Where the batch pauses for the user and when the window hides, the
+    // screen shows the latest state, also of a change made a moment after the
+    // last drawing.
     void latestStateOnScreenWhereItMatters_data()
     {
         QTest::addColumn<QString>("where");
         QTest::newRow("message box") << "message";
         QTest::newRow("replace question") << "question";
         QTest::newRow("palette chooser") << "chooser";
-        QTest::newRow("end of a file") << "file";
         QTest::newRow("window hides") << "hide";
     }
     void latestStateOnScreenWhereItMatters()
@@ -262,9 +265,6 @@ private slots:
             qApp->removeEventFilter(&check);
             QVERIFY(*answered);
             QVERIFY(check.seen);
-        } else if (where == "file") {
-            progress_->SetOverallPosition(1);
-            look();
         } else {
             LookOnEvent check(QEvent::Hide, [](QObject*) { return true; }, look);
             progress_->installEventFilter(&check);
@@ -378,7 +378,8 @@ private slots:
         QTest::newRow("close box") << "LushWorld" << "" << "close" << "Grey";
         QTest::newRow("typed name kept as typed") << "" << " Volcano world " << "OK" << " Volcano world ";
         QTest::newRow("empty name") << "" << "" << "clear+OK" << "";
-        QTest::newRow("Enter on the focused OK") << "DesertWorld" << "" << "Enter" << "DesertWorld";
+        QTest::newRow("Enter on the focused OK") << "DesertWorld" << "" << "Enter OK" << "DesertWorld";
+        QTest::newRow("Enter on the focused Cancel") << "DesertWorld" << "" << "Enter Cancel" << "Grey";
     }
     void chooser()
     {
@@ -406,8 +407,9 @@ private slots:
                 dialog->Combo1->lineEdit()->clear();
                 dialog->OKButton->click();
             } else {
-                dialog->OKButton->setFocus();
-                QTest::keyClick(dialog->OKButton, Qt::Key_Return);
+                QPushButton* focused = press == "Enter OK" ? dialog->OKButton : dialog->CancelButton;
+                focused->setFocus();
+                QTest::keyClick(focused, Qt::Key_Return);
             }
         });
         QCOMPARE(QString::fromStdString(callbacks_.ChooseWorldPalette()), result);

@@ -1,7 +1,9 @@
-// Pure rules of the workbench: centring, twips, stored placement values.
+// Pure rules of the workbench: centring, twips, stored placement values, the
+// main window's place on the screens.
 #include "forms/centring.h"
 #include "forms/placement.h"
 #include "forms/twips.h"
+#include "forms/window_place.h"
 #include "version.h"
 
 #include <QLocale>
@@ -35,6 +37,36 @@ private slots:
         QFETCH(double, window);
         QFETCH(int, position);
         QCOMPARE(CentredPosition(screen, window), position);
+    }
+
+    void fitIntoScreens_data()
+    {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QList<QRect>>("screens"); // available areas, the primary first
+        QTest::addColumn<QRect>("placed");
+        const QList<QRect> one{{0, 0, 1280, 994}};
+        // A second screen right of the first, its top lower.
+        const QList<QRect> two{{0, 0, 1280, 994}, {1280, 100, 1024, 768}};
+        QTest::newRow("inside: as it was") << QRect(100, 80, 600, 400) << one << QRect(100, 80, 600, 400);
+        QTest::newRow("filling the area exactly") << QRect(0, 0, 1280, 994) << one << QRect(0, 0, 1280, 994);
+        QTest::newRow("right edge out: moved left") << QRect(900, 80, 600, 400) << one << QRect(680, 80, 600, 400);
+        QTest::newRow("left and top out") << QRect(-50, -20, 600, 400) << one << QRect(0, 0, 600, 400);
+        QTest::newRow("off every screen: onto the primary") << QRect(5000, 4000, 600, 400) << two
+                                                            << QRect(680, 594, 600, 400);
+        QTest::newRow("twice the screen: shrunk to it") << QRect(67, 67, 2540, 2000) << one << QRect(0, 0, 1280, 994);
+        QTest::newRow("wider only: the height kept") << QRect(10, 20, 1500, 300) << one << QRect(0, 20, 1280, 300);
+        QTest::newRow("inside the second screen") << QRect(1400, 200, 600, 400) << two << QRect(1400, 200, 600, 400);
+        QTest::newRow("mostly on the second") << QRect(1200, 50, 600, 400) << two << QRect(1280, 100, 600, 400);
+        QTest::newRow("mostly on the first") << QRect(950, 50, 600, 400) << two << QRect(680, 50, 600, 400);
+        QTest::newRow("larger than the second it overlaps most") << QRect(1300, 0, 1100, 900) << two
+                                                                 << QRect(1280, 100, 1024, 768);
+    }
+    void fitIntoScreens()
+    {
+        QFETCH(QRect, outer);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, placed);
+        QCOMPARE(FitIntoScreens(outer, screens), placed);
     }
 
     void twipsAtTheTestScreen()

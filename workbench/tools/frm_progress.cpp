@@ -23,7 +23,8 @@ const Control Design[] = {
 frmProgress::frmProgress() : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("frmProgress"));
-    setWindowTitle(QStringLiteral("Progress"));
+    caption_ = QStringLiteral("Progress");
+    setWindowTitle(caption_);
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(TwipsToPixels(ClientWidth, ClientHeight));
     move(TwipsToPixelsX(CentredPosition(ScreenWidthTwips(), ClientWidth)),
@@ -38,16 +39,27 @@ frmProgress::frmProgress() : QWidget(nullptr, Qt::Window)
 
 void frmProgress::ShowForBatch()
 {
+    MarkChanges();
     show();
     raise();
     DrawNow(this);
 }
 
-// Not paced: a batch sets it once per file, and the end of every file is
-// drawn at once in any case.
+// Paced like the bars: under X every caption is a request to the display
+// server, and a batch of small files sets thousands of them a second.
 void frmProgress::SetCaption(const QString& caption)
 {
-    setWindowTitle(caption);
+    caption_ = caption;
+    if (isVisible())
+        DrawChange(this, this);
+    else
+        MarkChanges();
+}
+
+void frmProgress::MarkChanges()
+{
+    if (windowTitle() != caption_)
+        setWindowTitle(caption_);
 }
 
 void frmProgress::SetOverallRange(int count)
@@ -59,12 +71,12 @@ void frmProgress::SetOverallRange(int count)
 void frmProgress::SetOverallPosition(int count)
 {
     ProgressBar1->SetValue(static_cast<float>(count));
-    pacer_->DrawWaiting();
 }
 
 void frmProgress::HideAfterBatch()
 {
     pacer_->DrawWaiting();
+    MarkChanges(); // also when the close box had hidden it and nothing was drawn
     hide();
 }
 

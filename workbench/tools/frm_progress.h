@@ -9,11 +9,10 @@ namespace kestrava {
 
 // The one progress window of the run: the overall bar ProgressBar1 above the
 // per-image bar ProgressBar2. A batch runs inside one click handler, without a
-// window loop: the window draws itself, at most once per display frame, and
-// at once where the user must see the latest state (forms/window_drawing.h):
-// when shown, at the end of every file (the overall position) and before it
-// hides. A caption goes to the window's frame as it is set.
-class frmProgress : public QWidget {
+// window loop: the window draws itself, bars and caption alike, at most once
+// per display frame, and at once where the user must see the latest state
+// (forms/window_drawing.h): when shown, before a box opens and before it hides.
+class frmProgress : public QWidget, private PacedChanges {
     Q_OBJECT
 public:
     frmProgress();
@@ -24,10 +23,11 @@ public:
     // Shown modeless, without an owner, and drawn completely before returning.
     void ShowForBatch();
     void SetCaption(const QString& caption);
+    // The caption as last set; the frame shows it once the window is drawn.
+    const QString& Caption() const { return caption_; }
     // ProgressBar1: minimum 0, maximum `count`.
     void SetOverallRange(int count);
-    // ProgressBar1: position `count`; a file is done, and everything the
-    // window shows is on the screen before this returns.
+    // ProgressBar1: position `count`.
     void SetOverallPosition(int count);
     // Hidden, still loaded, caption and bars as they stand; their latest
     // state is drawn first.
@@ -39,7 +39,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void MarkChanges() override;
+
     FramePacer* pacer_ = nullptr;
+    QString caption_; // the latest caption, on the frame once the window is drawn
 };
 
 } // namespace kestrava

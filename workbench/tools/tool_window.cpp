@@ -7,6 +7,7 @@
 #include "forms/twips.h"
 #include "tools/child_frame.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -65,8 +66,21 @@ Controls ToolWindow::BuildForm(std::span<const Control> table, const ControlMake
     File1->setSelectionMode(design_.ExtendedSelection ? QAbstractItemView::ExtendedSelection
                                                       : QAbstractItemView::SingleSelection);
     // Plain windows have no default button of their own: the look is the
-    // button's, Enter is handled in keyPressEvent.
+    // button's, Enter is handled in keyPressEvent. Any other command button
+    // takes Enter itself while it has the focus, as in a dialog (Qt's
+    // auto-default buttons), and then wears the default look instead of START.
     cmdconvert->setDefault(true);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button != cmdconvert)
+            button->setAutoDefault(true);
+    }
+    // The focus also moves while the window is being taken down.
+    const QPointer<QPushButton> start(cmdconvert);
+    connect(qApp, &QApplication::focusChanged, this, [this, start](QWidget*, QWidget* now) {
+        auto* button = qobject_cast<QPushButton*>(now);
+        if (start)
+            start->setDefault(!(button && button != start && isAncestorOf(button)));
+    });
 
     connect(Drive1, &DriveListBox::Change, this, &ToolWindow::Drive1_Change);
     connect(Dir1, &DirListBox::Change, this, &ToolWindow::Dir1_Change);
@@ -104,7 +118,8 @@ void ToolWindow::UpdateStartButton()
 void ToolWindow::keyPressEvent(QKeyEvent* event)
 {
     // "START" is the window's default button: Enter presses it wherever the
-    // focus is, unless the focused control used the key itself.
+    // focus is, unless the focused control used the key itself (a folder list
+    // opens its entry, a command button presses itself).
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && cmdconvert &&
         cmdconvert->isEnabled()) {
         event->accept();

@@ -99,6 +99,7 @@ private slots:
     void driveChangeMovesToTheDrivesCurrentFolder();
     void drivesCurrentFolder_data();
     void drivesCurrentFolder();
+    void aDriveInsideTheListsDriveIsOneOfItsFolders();
     void unreadableFolderGivesOneMessage();
     void unreadableDriveGivesOneMessage();
 
@@ -542,6 +543,55 @@ void ListControlsTest::drivesCurrentFolder()
     DirListBox list;
     list.SetPath(below(drive));
     QCOMPARE(list.Path(), QDir::toNativeSeparators(below(folder)));
+}
+
+// As the home folder lies inside "/": the folder list keeps the drive that was
+// chosen, opens the inner drive as a folder of it, and goes back up to its root.
+void ListControlsTest::aDriveInsideTheListsDriveIsOneOfItsFolders()
+{
+    const QString outer = tree_->path();
+    const QString native = QDir::toNativeSeparators(outer);
+    DriveTable::SetSource([&] { return QList<DriveEntry>{{outer, "outer", false}, {driveA_, "A", true}}; });
+    auto* drive = new DriveListBox(window_.get());
+    auto* dir = new DirListBox(window_.get());
+    connect(drive, &DriveListBox::Change, this, [&] { dir->SetPath(drive->Drive()); });
+    new QHBoxLayout(window_.get());
+    window_->layout()->addWidget(drive);
+    window_->layout()->addWidget(dir);
+    window_->resize(400, 400);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    // At the start, the drive of the current folder (A/game).
+    QCOMPARE(Entries(*dir).first(), QDir::toNativeSeparators(driveA_));
+
+    drive->SetDrive(outer);
+    QCOMPARE(Entries(*dir), (QStringList{native, "A", "B"}));
+    DoubleClickRow(*dir, RowOf(*dir, "A"));
+    QCOMPARE(dir->Path(), QDir::toNativeSeparators(driveA_));
+    QCOMPARE(Entries(*dir), (QStringList{native, "A", "empty", "game"}));
+    DoubleClickRow(*dir, RowOf(*dir, "game"));
+    QCOMPARE(Entries(*dir), (QStringList{native, "A", "game", "alpha", "Beta", "dir.bmp", "Zeta"}));
+    QList<int> indents;
+    for (int i = 0; i < dir->count(); ++i)
+        indents.append(dir->item(i)->data(DirListBox::IndentRole).toInt());
+    QCOMPARE(indents, QList<int>({0, 1, 2, 3, 3, 3, 3}));
+    // Setting a folder inside the drive keeps it too.
+    dir->SetPath(A("empty"));
+    QCOMPARE(Entries(*dir), (QStringList{native, "A", "empty"}));
+
+    // Back up to the chosen drive's root.
+    DoubleClickRow(*dir, 0);
+    QCOMPARE(dir->Path(), native);
+    QCOMPARE(Entries(*dir), (QStringList{native, "A", "B"}));
+
+    // Choosing the inner drive moves the list onto it, at its current folder;
+    // choosing the outer one brings it back.
+    drive->SetDrive(driveA_);
+    QCOMPARE(dir->Path(), QDir::toNativeSeparators(A("game")));
+    QCOMPARE(Entries(*dir).first(), QDir::toNativeSeparators(driveA_));
+    drive->SetDrive(outer);
+    QCOMPARE(dir->Path(), native);
+    QVERIFY(messages_.isEmpty());
 }
 
 void ListControlsTest::unreadableFolderGivesOneMessage()

@@ -37,24 +37,22 @@ testfiles::PbmpImage Image(int seed)
     return image;
 }
 
-// Notes the progress window's captions, and whether the screen shows both
-// bars as they stand at every caption change after the first of a showing.
-class EndOfFileLook : public QObject {
+// Notes whether the screen shows both bars and the caption as they stand when
+// the progress window hides.
+class LookAtHide : public QObject {
 public:
-    QStringList captions;
-    QList<bool> shownAtEnd;
+    bool looked = false;
+    bool shown = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            captions.clear();
-        if (event->type() != QEvent::WindowTitleChange)
+        if (event->type() != QEvent::Hide)
             return false;
         const auto* progress = static_cast<frmProgress*>(watched);
-        if (!captions.isEmpty())
-            shownAtEnd.append(ShownAsItStands(*progress->ProgressBar1) && ShownAsItStands(*progress->ProgressBar2));
-        captions.append(progress->windowTitle());
+        looked = true;
+        shown = ShownAsItStands(*progress->ProgressBar1) && ShownAsItStands(*progress->ProgressBar2) &&
+                progress->windowHandle()->title() == progress->Caption();
         return false;
     }
 };
@@ -374,18 +372,21 @@ void Pbmp2BmpTest::progressIsDrawnInEveryBatch()
     Select({"a.bmp", "c.Bmp"});
     frmProgress& progress = *Module1::ProgressForm;
     // No event loop runs inside a batch without messages: what the window
-    // shows must be drawn all the same, on the window's second showing too.
-    // The caption changes to the next file's (or back to "Progress") once a
-    // file has ended: the screen then shows that file's end.
+    // shows must be drawn all the same, on the window's second showing too,
+    // and the batch's end is on the screen as the window hides.
     for (int batch = 0; batch < 2; ++batch) {
-        EndOfFileLook look;
+        LookAtHide look;
         progress.installEventFilter(&look);
         const int rowPaints = progress.ProgressBar2->PaintCount();
         w.cmdconvert->click();
         progress.removeEventFilter(&look);
-        QCOMPARE(look.captions, (QStringList{"Progress - a.bmp", "Progress - c.Bmp", "Progress"}));
-        QCOMPARE(look.shownAtEnd, (QList<bool>{true, true}));
+        QVERIFY(look.looked);
         QVERIFY(progress.ProgressBar2->PaintCount() > rowPaints); // drawn with the window
+        // A window system that takes the pixels away before the hide event
+        // leaves nothing to look at then.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QVERIFY(look.shown);
+        QCOMPARE(progress.ProgressBar1->Value(), 2.0f);
     }
 }
 

@@ -151,7 +151,7 @@ void KitTest::frameCountsCaptionsAndAlwaysEnds()
         [&](int, const QString& name) -> Flow {
             if (caption == int(BatchCaption::ByStep) && name == "c")
                 progress.SetCaption("set: " + name);
-            seen.append(progress.windowTitle());
+            seen.append(progress.Caption());
             positions.append(progress.ProgressBar1->Value());
             shownThroughout = shownThroughout && progress.isVisible();
             range = progress.ProgressBar1->Max();
