@@ -6,7 +6,6 @@
 #include "forms/twips.h"
 #include "tools/child_frame.h"
 
-#include <QFile>
 #include <QFont>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -118,11 +117,6 @@ void ToolWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-std::string RoutinePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace kestrava

@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -100,6 +101,8 @@ private slots:
     void extraction();
     void outputAtADriveRoot();
     void namesLeadingOutside();
+    void membersSharingAnOutput_data();
+    void membersSharingAnOutput();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
 
@@ -107,6 +110,8 @@ private slots:
     void zoomSequence();
     void previewSizingAndMembers();
     void previewWorldPalette();
+    void keyThatClosedABox_data();
+    void keyThatClosedABox();
     void pressWithMarkAllFiles();
     void previewOutlivesTheExtractor();
     void previewWithoutACurrentRow();
@@ -118,7 +123,7 @@ private:
     void WriteVolume(const QString& name, const std::vector<VolumeMember>& members);
     // A press and release on the volume's row of File1, as the user picks it.
     void Load(const QString& volume);
-    // Makes `row` of List1 current and releases a key there (Shift: it moves nothing).
+    // Makes `row` of List1 current and presses and releases a key there (Shift: it moves nothing).
     void KeyUpOn(int row);
     void Start();
     QString A(const QString& below = {}) const { return tree_->A(below); }
@@ -189,6 +194,7 @@ void VolExtractTest::KeyUpOn(int row)
     ListBox& list = *window_->List1;
     list.setFocus();
     list.setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    QTest::keyPress(&list, Qt::Key_Shift);
     QTest::keyRelease(&list, Qt::Key_Shift);
 }
 
@@ -481,6 +487,54 @@ void VolExtractTest::namesLeadingOutside()
     QCOMPARE(after, before);
 }
 
+void VolExtractTest::membersSharingAnOutput_data()
+{
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("PBMP -> BMP set") << true;
+    QTest::newRow("PBMP -> BMP cleared") << false;
+}
+
+void VolExtractTest::membersSharingAnOutput()
+{
+    QFETCH(bool, convert);
+    frmvolextract& w = *window_;
+    WriteVolume("twice.vol", {{"same.txt", Text("first")},
+                              {"same.txt", Text("second")},
+                              {"d\\same.txt", Text("first d")},
+                              {"d/same.txt", Text("second d")},
+                              {"caf\xc3\xa9.txt", Text("UTF-8")},     // "café.txt" in UTF-8
+                              {"caf\xe9.txt", Text("code page")},     // and in code page 1252
+                              {"Case.txt", Text("upper")},
+                              {"case.txt", Text("lower")},
+                              {"pic.bmp", Pbmp(2, 2, 1)},
+                              {"pic.bmp", Pbmp(3, 3, 2)}});
+    Load("twice.vol");
+    w.Check2->setChecked(convert);
+    w.Check1->setChecked(true);
+    Start();
+
+    // The first of each pair is kept; letter case makes two files.
+    QCOMPARE(ReadBytes(B("out/same.txt")), Text("first"));
+    QCOMPARE(ReadBytes(B("out/d/same.txt")), Text("first d"));
+    QCOMPARE(ReadBytes(B(QString::fromUtf8("out/caf\xc3\xa9.txt"))), Text("UTF-8"));
+    QCOMPARE(ReadBytes(B("out/Case.txt")), Text("upper"));
+    QCOMPARE(ReadBytes(B("out/case.txt")), Text("lower"));
+    QCOMPARE(ReadBytes(B("out/pic.bmp")), convert ? ExpectedBitmap(2, 2, 1) : Pbmp(2, 2, 1));
+    QCOMPARE(Tree(B("out")), (QStringList{"Case.txt", QString::fromUtf8("caf\xc3\xa9.txt"), "case.txt", "d",
+                                          "d/same.txt", "pic.bmp", "same.txt"}));
+    // One message for the run names those left out and the file each would have replaced.
+    auto line = [this](const QString& name, const QString& file) {
+        return name + " (it would be written over \"" + QDir::toNativeSeparators(B("out/" + file)) +
+               "\", which a member before it wrote)";
+    };
+    const QString cafe = QString::fromUtf8("caf\xc3\xa9.txt");
+    const QStringList expected = {"4 members were not extracted:", line("same.txt", "same.txt"),
+                                  line("d/same.txt", "d/same.txt"), line(cafe, cafe), line("pic.bmp", "pic.bmp")};
+    QCOMPARE(messages_->Texts(), QStringList{expected.join('\n')});
+    // Their rows stay marked; every other row is unmarked.
+    QCOMPARE(SelectedRows(*w.List1), (QList<int>{1, 3, 5, 9}));
+}
+
 void VolExtractTest::outputThatCannotBeWritten_data()
 {
     QTest::addColumn<QString>("blocker");
@@ -672,6 +726,48 @@ void VolExtractTest::previewWorldPalette()
         QCOMPARE(shownAt, QString("Grey"));
         QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{4, 4}));
     }
+}
+
+void VolExtractTest::keyThatClosedABox_data()
+{
+    QTest::addColumn<bool>("world"); // the chooser opens, else the conversion's message
+    QTest::newRow("palette chooser") << true;
+    QTest::newRow("not a Rorazor Erivud") << false;
+}
+
+void VolExtractTest::keyThatClosedABox()
+{
+    QFETCH(bool, world);
+    frmvolextract& w = *window_;
+    WriteVolume("box.vol", {{"a.bmp", world ? Pbmp(4, 4, 1, WorldPaletteId) : Text("no image at all")}});
+    Load("box.vol");
+    w.Command1->click();
+    ListBox& list = *w.List1;
+
+    // Every chooser that opens is closed by Enter pressed on it, as the user does.
+    int choosers = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&choosers] {
+        auto* chooser = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        ++choosers;
+        QTest::keyPress(chooser, Qt::Key_Return);
+        if (chooser->isVisible())
+            chooser->reject();
+    });
+    poll.start();
+    auto boxes = [&] { return choosers + messages_->shown.size(); };
+
+    KeyUpOn(0);
+    QCOMPARE(boxes(), 1);
+    // The release of that Enter arrives at the list: no key of the list's, no box again.
+    QTest::keyRelease(&list, Qt::Key_Return);
+    QCOMPARE(boxes(), 1);
+    // A key pressed and released in the list previews as before.
+    QTest::keyClick(&list, Qt::Key_Shift);
+    QCOMPARE(boxes(), 2);
 }
 
 void VolExtractTest::pressWithMarkAllFiles()
