@@ -77,7 +77,7 @@ Status WriteImageAsBitmap(const PbmpHeader& header, std::span<const std::uint8_t
 {
     auto palette = LookUpPalette(PaletteId, palettes, context, callbacks);
     if (!palette)
-        return Failure{palette.error()};
+        return palette.failure();
 
     BmpFileHeader file;
     file.bfSize = header.DataSize + std::int32_t(BitmapRowsOffset);

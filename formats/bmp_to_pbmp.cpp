@@ -10,16 +10,17 @@
 
 namespace kestrava {
 
-void ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
-                      const std::string& AttributeOption, FormatCallbacks& callbacks)
+namespace {
+
+Status Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
+               const std::string& AttributeOption, FormatCallbacks& callbacks)
 {
-    callbacks.ResetRowProgress();
-    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap, callbacks);
+    auto input = ReadTaggedInput(InPath, "BM", messages::NotBitmap);
     if (!input)
-        return;
+        return input.failure();
     const ByteReader in(*input);
     const std::string context = messages::ConvertContext(InPath);
-    auto refuse = [&](const std::string& problem) { callbacks.ShowMessage(messages::Explain(context, problem)); };
+    auto refuse = [&](const std::string& problem) { return Failure{messages::Explain(context, problem)}; };
     // The palette is read with the headers, though it is not used.
     const auto file = BmpFileHeader::Read(in, 0);
     const auto info = BmpInfoHeader::Read(in, BmpFileHeader::Bytes);
@@ -70,8 +71,16 @@ void ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, con
         callbacks.ReportRowProgress(k, header.Height);
     }
     pieces.push_back(end);
-    if (auto written = WriteFileReplacing(OutPath, pieces); !written)
-        callbacks.ShowMessage(written.error());
+    return WriteFileReplacing(OutPath, pieces);
+}
+
+} // namespace
+
+Status ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,
+                        const std::string& AttributeOption, FormatCallbacks& callbacks)
+{
+    callbacks.ResetRowProgress();
+    return Shown(Convert(InPath, OutPath, PaletteChoice, AttributeOption, callbacks), callbacks);
 }
 
 } // namespace kestrava

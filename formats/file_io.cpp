@@ -64,7 +64,7 @@ Failure ReadFailure(const std::string& path, int error)
 
 Failure WriteFailure(const std::string& path, int error)
 {
-    return Failure{messages::CannotWrite(path, messages::WriteReason(error))};
+    return Failure{messages::CannotWrite(path, messages::WriteReason(error)), FailureKind::CannotWrite};
 }
 
 // Opens a file for reading and gives its status; a folder or a device is refused.
@@ -219,7 +219,7 @@ Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, s
     struct stat status {};
     auto opened = OpenForReading(path, status);
     if (!opened)
-        return Failure{opened.error()};
+        return opened.failure();
     FileDescriptor fd(*opened);
     const std::uint64_t size = Available(std::uint64_t(status.st_size), offset, count);
     FileBytes bytes;
@@ -257,7 +257,7 @@ Result<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::ui
     struct stat status {};
     auto opened = OpenForReading(path, status);
     if (!opened)
-        return Failure{opened.error()};
+        return opened.failure();
     FileDescriptor fd(*opened);
     std::vector<std::uint8_t> bytes(Available(std::uint64_t(status.st_size), offset, count));
     std::int64_t got = ReadAt(fd.get(), offset, bytes.data(), bytes.size());
@@ -293,21 +293,21 @@ Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pie
 {
     auto replaced = ReplacedFile(path);
     if (!replaced)
-        return Failure{replaced.error()};
+        return replaced.failure();
     const fs::path target(*replaced);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
         if (S_ISDIR(old.st_mode))
-            return Failure{messages::CannotWrite(path, messages::FolderOfThatName())};
+            return Failure{messages::CannotWrite(path, messages::FolderOfThatName()), FailureKind::CannotWrite};
         // Renaming would replace a read-only file even where writing it would not.
         if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return Failure{messages::CannotWrite(path, messages::ReadOnlyFile())};
+            return Failure{messages::CannotWrite(path, messages::ReadOnlyFile()), FailureKind::CannotWrite};
     }
 
     auto created = CreateTemporaryIn(target.parent_path().empty() ? fs::path(".") : target.parent_path(), path);
     if (!created)
-        return Failure{created.error()};
+        return created.failure();
     FileDescriptor fd(created->first);
     const std::string& temporary = created->second;
     auto fail = [&](int error) {

@@ -102,7 +102,7 @@ Result<BmpPalette> LookUpPalette(std::optional<std::int32_t> PaletteId, FolderVi
 
     auto bytes = ReadFileRange(*path, 0, RiffPalette::Bytes);
     if (!bytes)
-        return Failure{bytes.error()};
+        return bytes.failure();
     auto palette = RiffPalette::Read(ByteReader(*bytes));
     if (!palette)
         return Failure{messages::Explain(context, messages::PaletteTooShort(*path, bytes->size(), RiffPalette::Bytes))};

@@ -43,60 +43,63 @@ Result<ImageExtent> MeasureImage(const ByteReader& in, std::uint64_t at, const P
     return e;
 }
 
+// Writes the images one by one, counting them in `written`.
+Status ExtractImages(const std::string& InPath, const ByteReader& in, const std::string& OutPrefix,
+                     FolderView& palettes, std::int32_t& written, FormatCallbacks& callbacks)
+{
+    auto header = PbaHeader::Read(in, 0);
+    if (!header)
+        return Failure{messages::Explain(messages::ExtractImagesContext(InPath),
+                                         messages::ShorterThanHeader(in.size(), PbaHeader::Bytes))};
+    const std::int32_t count = header->ImageCount;
+    if (count < 0)
+        return Failure{messages::Explain(messages::ExtractImagesContext(InPath), messages::NegativeImageCount(count))};
+    const auto entriesTotal =
+        std::int32_t(std::min<std::int64_t>(std::int64_t(count) + 1, std::numeric_limits<std::int32_t>::max()));
+    callbacks.ReportEntryProgress(0, entriesTotal);
+
+    std::uint64_t at = PbaHeader::Bytes;
+    for (std::int32_t image = 1; image <= count; ++image) {
+        callbacks.ResetRowProgress();
+        const std::string context = messages::ExtractImageContext(InPath, image, count);
+        auto head = PbmpHeader::Read(in, at);
+        if (!head)
+            return Failure{messages::Explain(context, messages::ImagesMissing(count, written))};
+        if (auto problem = ImageHeadProblem(*head))
+            return Failure{messages::Explain(context, *problem)};
+        auto extent = MeasureImage(in, at, *head, count, written);
+        if (!extent)
+            return Failure{messages::Explain(context, extent.error())};
+
+        const std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
+        auto done = WriteImageAsBitmap(*head, in.bytes(extent->rowsOffset, RowsBytes(*head)), extent->PaletteId,
+                                       outPath, palettes, head->Height + 1, context, callbacks);
+        if (!done)
+            return done;
+        ++written;
+        callbacks.ReportEntryProgress(written, entriesTotal);
+        at = extent->next;
+    }
+    return Done{};
+}
+
 } // namespace
 
-void ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, const std::string& PaletteFolder,
-                     FormatCallbacks& callbacks)
+Status ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, const std::string& PaletteFolder,
+                       FormatCallbacks& callbacks)
 {
     callbacks.ResetEntryProgress();
     callbacks.ResetRowProgress();
-    auto input = ReadTaggedInput(InPath, TagText(PbaTag), messages::NotPba, callbacks);
+    auto input = ReadTaggedInput(InPath, TagText(PbaTag), messages::NotPba);
     if (!input)
-        return;
-    const ByteReader in(*input);
+        return Shown(Status(input.failure()), callbacks);
     FolderView palettes(PaletteFolder); // read once for all the images, when a look-up needs it
-
     std::int32_t written = 0;
-    auto extract = [&]() -> std::optional<std::string> {
-        auto header = PbaHeader::Read(in, 0);
-        if (!header)
-            return messages::Explain(messages::ExtractImagesContext(InPath),
-                                     messages::ShorterThanHeader(in.size(), PbaHeader::Bytes));
-        const std::int32_t count = header->ImageCount;
-        if (count < 0)
-            return messages::Explain(messages::ExtractImagesContext(InPath), messages::NegativeImageCount(count));
-        const auto entriesTotal = std::int32_t(std::min<std::int64_t>(std::int64_t(count) + 1,
-                                                                      std::numeric_limits<std::int32_t>::max()));
-        callbacks.ReportEntryProgress(0, entriesTotal);
-
-        std::uint64_t at = PbaHeader::Bytes;
-        for (std::int32_t image = 1; image <= count; ++image) {
-            callbacks.ResetRowProgress();
-            const std::string context = messages::ExtractImageContext(InPath, image, count);
-            auto head = PbmpHeader::Read(in, at);
-            if (!head)
-                return messages::Explain(context, messages::ImagesMissing(count, written));
-            if (auto problem = ImageHeadProblem(*head))
-                return messages::Explain(context, *problem);
-            auto extent = MeasureImage(in, at, *head, count, written);
-            if (!extent)
-                return messages::Explain(context, extent.error());
-
-            const std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
-            auto done = WriteImageAsBitmap(*head, in.bytes(extent->rowsOffset, RowsBytes(*head)), extent->PaletteId,
-                                           outPath, palettes, head->Height + 1, context, callbacks);
-            if (!done)
-                return done.error();
-            ++written;
-            callbacks.ReportEntryProgress(written, entriesTotal);
-            at = extent->next;
-        }
-        return std::nullopt;
-    };
     // The images before a damaged one are kept, and the count says how many there are.
-    if (auto problem = extract())
-        callbacks.ShowMessage(*problem);
+    auto extracted =
+        Shown(ExtractImages(InPath, ByteReader(*input), OutPrefix, palettes, written, callbacks), callbacks);
     callbacks.ShowMessage(std::to_string(written) + messages::PbaCountSuffix);
+    return extracted;
 }
 
 } // namespace kestrava

@@ -4,73 +4,104 @@
 #include "messages.h"
 #include "palette.h"
 #include "ppl.h"
+#include "tagged_input.h"
 
 namespace kestrava {
 
-void ExtractPplPalettes(const std::string& InPath, const std::string& OutFolder,
-                        const std::string& PaletteTemplatePath, FormatCallbacks& callbacks)
+namespace {
+
+// The palette file whose header and flags bytes every written palette takes.
+Result<RiffPalette> ReadTemplate(const std::string& InPath, const std::string& PaletteTemplatePath)
+{
+    auto templateBytes = ReadFileRange(PaletteTemplatePath, 0, RiffPalette::Bytes);
+    if (!templateBytes)
+        return templateBytes.failure();
+    auto palette = RiffPalette::Read(ByteReader(*templateBytes));
+    if (!palette)
+        return Failure{messages::Explain(
+            messages::ExtractPalettesContext(InPath),
+            messages::TemplateTooShort(PaletteTemplatePath, templateBytes->size(), RiffPalette::Bytes))};
+    return *palette;
+}
+
+// The list's palette count, when the list has a header and the count is one the tools make.
+Result<std::int32_t> ReadPaletteCount(const std::string& InPath, const ByteReader& in)
+{
+    const std::string context = messages::ExtractPalettesContext(InPath);
+    auto header = PplHeader::Read(in, 0);
+    if (!header)
+        return Failure{messages::Explain(context, messages::ShorterThanHeader(in.size(), PplHeader::Bytes))};
+    const std::int32_t count = header->PaletteCount;
+    if (count < SmallestPaletteCount || count > LargestPaletteCount)
+        return Failure{messages::Explain(
+            context, messages::PaletteCountOutOfRange(count, SmallestPaletteCount, LargestPaletteCount))};
+    return count;
+}
+
+// Writes the palettes one by one into `OutFolder`, counting them in `written`.
+Status WritePalettes(const std::string& InPath, const ByteReader& in, std::int32_t count, RiffPalette palette,
+                     const std::string& OutFolder, std::int32_t& written, FormatCallbacks& callbacks)
+{
+    // Read once for the whole list, and kept up to date with what this call writes.
+    FolderView outFolder(OutFolder);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        auto list = PplPalette::Read(in, PplHeader::Bytes + std::uint64_t(i - 1) * PplPalette::Bytes);
+        if (!list)
+            return Failure{messages::Explain(messages::ExtractPaletteContext(InPath, i, count),
+                                             messages::PalettesMissing(count, i - 1))};
+        // Every entry's colour is set, so nothing of one palette reaches the next one's file;
+        // the flags bytes stay the template's.
+        for (std::size_t k = 0; k < palette.Data.Entries.size(); ++k) {
+            PalEntry& e = palette.Data.Entries[k];
+            e.Red = list->Entries[k].Red;
+            e.Green = list->Entries[k].Green;
+            e.Blue = list->Entries[k].Blue;
+        }
+        const std::string name = PaletteNameText(list->PaletteId) + ".pal";
+        // An existing file is the one the lookup would find, whatever the letter case of its name.
+        auto existing = outFolder.Find(name);
+        if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
+            continue;
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(PaletteFileBytes);
+        ByteWriter out(bytes);
+        palette.Write(out);
+        out.i32(list->PaletteId);
+        if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes); !done)
+            return done;
+        if (!existing)
+            outFolder.Add(name);
+        ++written;
+    }
+    return Done{};
+}
+
+Status Extract(const std::string& InPath, const std::string& OutFolder, const std::string& PaletteTemplatePath,
+               std::int32_t& written, FormatCallbacks& callbacks)
+{
+    auto palette = ReadTemplate(InPath, PaletteTemplatePath);
+    if (!palette)
+        return palette.failure();
+    auto input = ReadFileBytes(InPath);
+    if (!input)
+        return input.failure();
+    const ByteReader in(*input);
+    auto count = ReadPaletteCount(InPath, in);
+    if (!count)
+        return count.failure();
+    return WritePalettes(InPath, in, *count, *palette, OutFolder, written, callbacks);
+}
+
+} // namespace
+
+Status ExtractPplPalettes(const std::string& InPath, const std::string& OutFolder,
+                          const std::string& PaletteTemplatePath, FormatCallbacks& callbacks)
 {
     std::int32_t written = 0;
-    auto extract = [&]() -> std::optional<std::string> {
-        const std::string context = messages::ExtractPalettesContext(InPath);
-        auto templateBytes = ReadFileRange(PaletteTemplatePath, 0, RiffPalette::Bytes);
-        if (!templateBytes)
-            return templateBytes.error();
-        auto palette = RiffPalette::Read(ByteReader(*templateBytes));
-        if (!palette)
-            return messages::Explain(
-                context, messages::TemplateTooShort(PaletteTemplatePath, templateBytes->size(), RiffPalette::Bytes));
-
-        auto input = ReadFileBytes(InPath);
-        if (!input)
-            return input.error();
-        const ByteReader in(*input);
-        auto header = PplHeader::Read(in, 0);
-        if (!header)
-            return messages::Explain(context, messages::ShorterThanHeader(in.size(), PplHeader::Bytes));
-        const std::int32_t count = header->PaletteCount;
-        if (count < SmallestPaletteCount || count > LargestPaletteCount)
-            return messages::Explain(context,
-                                     messages::PaletteCountOutOfRange(count, SmallestPaletteCount, LargestPaletteCount));
-
-        // Read once for the whole list, and kept up to date with what this call writes.
-        FolderView outFolder(OutFolder);
-
-        for (std::int32_t i = 1; i <= count; ++i) {
-            auto list = PplPalette::Read(in, PplHeader::Bytes + std::uint64_t(i - 1) * PplPalette::Bytes);
-            if (!list)
-                return messages::Explain(messages::ExtractPaletteContext(InPath, i, count),
-                                         messages::PalettesMissing(count, i - 1));
-            // Every entry's colour is set, so nothing of one palette reaches the next one's file;
-            // the flags bytes stay the template's.
-            for (std::size_t k = 0; k < palette->Data.Entries.size(); ++k) {
-                PalEntry& e = palette->Data.Entries[k];
-                e.Red = list->Entries[k].Red;
-                e.Green = list->Entries[k].Green;
-                e.Blue = list->Entries[k].Blue;
-            }
-            const std::string name = PaletteNameText(list->PaletteId) + ".pal";
-            // An existing file is the one the lookup would find, whatever the letter case of its name.
-            auto existing = outFolder.Find(name);
-            if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
-                continue;
-            std::vector<std::uint8_t> bytes;
-            bytes.reserve(PaletteFileBytes);
-            ByteWriter out(bytes);
-            palette->Write(out);
-            out.i32(list->PaletteId);
-            if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes); !done)
-                return done.error();
-            if (!existing)
-                outFolder.Add(name);
-            ++written;
-        }
-        return std::nullopt;
-    };
     // The palettes before a damaged one are kept, and the count says how many were written.
-    if (auto problem = extract())
-        callbacks.ShowMessage(*problem);
+    auto extracted = Shown(Extract(InPath, OutFolder, PaletteTemplatePath, written, callbacks), callbacks);
     callbacks.ShowMessage(std::to_string(written) + messages::PplCountSuffix);
+    return extracted;
 }
 
 } // namespace kestrava

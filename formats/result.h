@@ -6,9 +6,14 @@
 
 namespace kestrava {
 
+// Why a routine failed: its input was refused (not the format, damaged, not an
+// ordinary file, unreadable, changed while read), or an output could not be written.
+enum class FailureKind { RefusedInput, CannotWrite };
+
 // A failure carries one plain-words message that names the file and the problem.
 struct Failure {
     std::string message;
+    FailureKind kind = FailureKind::RefusedInput;
 };
 
 template <class T>
@@ -26,6 +31,9 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     const std::string& error() const { return std::get<1>(v_).message; }
+    // Only when !ok().
+    FailureKind kind() const { return std::get<1>(v_).kind; }
+    const Failure& failure() const { return std::get<1>(v_); }
 
 private:
     std::variant<T, Failure> v_;

@@ -4,19 +4,14 @@
 
 namespace kestrava {
 
-std::optional<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view tag, const char* notTagged,
-                                         FormatCallbacks& callbacks)
+Result<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view tag, const char* notTagged)
 {
     auto input = ReadFileBytes(InPath);
-    if (!input) {
-        callbacks.ShowMessage(input.error());
-        return std::nullopt;
-    }
-    if (!ByteReader(*input).tag_is(0, tag)) {
-        callbacks.ShowMessage(notTagged);
-        return std::nullopt;
-    }
-    return std::move(*input);
+    if (!input)
+        return input;
+    if (!ByteReader(*input).tag_is(0, tag))
+        return Failure{notTagged};
+    return input;
 }
 
 } // namespace kestrava

@@ -82,7 +82,7 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
 {
     auto fileSize = FileSize(VolPath);
     if (!fileSize)
-        return Failure{fileSize.error()};
+        return fileSize.failure();
     const std::uint64_t size = *fileSize;
     auto damaged = [&](const std::string& problem) { return Damaged(VolPath, problem); };
     constexpr auto HeaderBytes = std::int64_t(VolTagHeader::Bytes);
@@ -92,7 +92,7 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
         return damaged(*problem);
     auto headerBytes = ReadExactly(VolPath, 0, HeaderBytes);
     if (!headerBytes)
-        return Failure{headerBytes.error()};
+        return headerBytes.failure();
     const VolTagHeader fileHeader = *VolTagHeader::Read(ByteReader(*headerBytes), 0);
     const std::int32_t dirOffset = fileHeader.Value;
     if (dirOffset < 0)
@@ -104,7 +104,7 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
         return damaged(*problem);
     auto namesHeaderBytes = ReadExactly(VolPath, directory, HeaderBytes);
     if (!namesHeaderBytes)
-        return Failure{namesHeaderBytes.error()};
+        return namesHeaderBytes.failure();
     const std::int32_t namesSize = VolTagHeader::Read(ByteReader(*namesHeaderBytes), 0)->Value;
     if (namesSize < 0)
         return damaged(messages::NegativeField("its names size", namesSize));
@@ -116,7 +116,7 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
         return damaged(*problem);
     auto namesAndIndexHeader = ReadExactly(VolPath, namesStart, indexHeader + HeaderBytes - namesStart);
     if (!namesAndIndexHeader)
-        return Failure{namesAndIndexHeader.error()};
+        return namesAndIndexHeader.failure();
     const ByteReader names(std::span<const std::uint8_t>(*namesAndIndexHeader).first(std::size_t(namesSize)));
     const std::int32_t indexSize =
         VolTagHeader::Read(ByteReader(*namesAndIndexHeader), std::uint64_t(indexHeader - namesStart))->Value;
@@ -134,7 +134,7 @@ Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
         return damaged(*problem);
     auto indexBytes = ReadExactly(VolPath, indexStart, indexSize);
     if (!indexBytes)
-        return Failure{indexBytes.error()};
+        return indexBytes.failure();
     const ByteReader index(*indexBytes);
     const std::size_t count = std::size_t(indexSize / EntryBytes);
     auto entryAt = [&](std::size_t k) { return *VolIndexEntry::Read(index, k * VolIndexEntry::Bytes); };
@@ -179,7 +179,7 @@ Result<std::pair<std::int64_t, std::int64_t>> MemberRange(const std::string& Vol
         return Failure{messages::CompressedMember(VolPath, Entry.Name)};
     auto fileSize = FileSize(VolPath);
     if (!fileSize)
-        return Failure{fileSize.error()};
+        return fileSize.failure();
     if (auto problem =
             MemberProblem([&] { return messages::VolMember(Entry.Name); }, Entry.DataOffset, Entry.Size, *fileSize))
         return Damaged(VolPath, *problem);
@@ -192,7 +192,7 @@ Result<std::vector<std::uint8_t>> ReadVolMember(const std::string& VolPath, cons
 {
     auto range = MemberRange(VolPath, Entry);
     if (!range)
-        return Failure{range.error()};
+        return range.failure();
     return ReadExactly(VolPath, range->first, range->second);
 }
 
@@ -200,7 +200,7 @@ Result<FileBytes> ReadVolMemberBytes(const std::string& VolPath, const VolDirect
 {
     auto range = MemberRange(VolPath, Entry);
     if (!range)
-        return Failure{range.error()};
+        return range.failure();
     const auto [position, count] = *range;
     return Exactly(ReadFileBytes(VolPath, std::uint64_t(position), std::uint64_t(count)), VolPath, count);
 }

@@ -60,15 +60,15 @@ const std::map<std::string, Command>& Commands()
                           return 0;
                       }}},
         {"bmp2pbmp", {{"IN", "OUT", "PALETTE", "OPTION"}, [](const auto& a, PlainCallbacks& cb) {
-                          ConvertBmpToPbmp(a[0], a[1], a[2], a[3], cb);
+                          static_cast<void>(ConvertBmpToPbmp(a[0], a[1], a[2], a[3], cb));
                           return 0;
                       }}},
         {"pba2bmp", {{"IN", "OUTPREFIX", "PALETTEFOLDER"}, [](const auto& a, PlainCallbacks& cb) {
-                         ExtractPbaToBmp(a[0], a[1], AsFolder(a[2]), cb);
+                         static_cast<void>(ExtractPbaToBmp(a[0], a[1], AsFolder(a[2]), cb));
                          return 0;
                      }}},
         {"ppl2pal", {{"IN", "OUTFOLDER", "TEMPLATE"}, [](const auto& a, PlainCallbacks& cb) {
-                         ExtractPplPalettes(a[0], AsFolder(a[1]), a[2], cb);
+                         static_cast<void>(ExtractPplPalettes(a[0], AsFolder(a[1]), a[2], cb));
                          return 0;
                      }}},
         {"vol-list", {{"VOL"}, [](const auto& a, PlainCallbacks&) { return RunVolList(a[0]); }}},

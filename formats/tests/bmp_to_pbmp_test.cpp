@@ -13,10 +13,11 @@ protected:
     void Convert(const std::string& in, const std::string& out, const std::string& choice = "0",
                  const std::string& option = "1")
     {
-        ConvertBmpToPbmp(files.Path(in), files.Path(out), choice, option, callbacks);
+        failure = FailureOf(ConvertBmpToPbmp(files.Path(in), files.Path(out), choice, option, callbacks));
     }
     TempFolder files;
     RecordingCallbacks callbacks;
+    std::optional<Failure> failure; // of the last Convert
 };
 
 // The PBMP that a bitmap with these rows (bottom row first) and bfSize should give.
@@ -137,7 +138,9 @@ TEST_F(BmpToPbmp, WrongTagGivesOnlyTheFormatMessage)
     for (std::string type : {"bm", "Bm", "PB"}) {
         RecordingCallbacks cb;
         files.Write("in.bmp", BmpBytes({.type = type, .width = 4, .height = 1}));
-        ConvertBmpToPbmp(files.Path("in.bmp"), files.Path("out.pbmp"), "0", "1", cb);
+        auto failure = FailureOf(ConvertBmpToPbmp(files.Path("in.bmp"), files.Path("out.pbmp"), "0", "1", cb));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, FailureKind::RefusedInput);
         EXPECT_EQ(cb.calls, (std::vector<std::string>{"ResetRowProgress", "ShowMessage This is not a valid Bitmap file"}));
         EXPECT_FALSE(files.Exists("out.pbmp"));
     }
@@ -196,10 +199,11 @@ TEST_P(RoundTrip, BitmapToSkinToBitmap)
     files.Write("in.bmp", BmpBytes({.width = width, .height = height, .rows = rows}));
 
     RecordingCallbacks cb;
-    ConvertBmpToPbmp(files.Path("in.bmp"), files.Path("skin.bmp"), "16", "3", cb);
+    ASSERT_TRUE(ConvertBmpToPbmp(files.Path("in.bmp"), files.Path("skin.bmp"), "16", "3", cb));
     auto size = ConvertPbmpToBmp(files.Path("skin.bmp"), files.Path("back.bmp"), files.Path("pals/"), cb);
 
-    ASSERT_EQ(size, (BitmapSize{width, height}));
+    ASSERT_TRUE(size);
+    ASSERT_EQ(*size, (BitmapSize{width, height}));
     auto original = files.Read("in.bmp");
     auto back = files.Read("back.bmp");
     ASSERT_EQ(back.size(), original.size());

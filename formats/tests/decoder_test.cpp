@@ -50,7 +50,7 @@ TEST_P(Decoder, ReadsBitmapsRoundTrippedThroughASkin)
     auto rows = PatternRows(width, height, 3);
     files.Write("in.bmp", BmpBytes({.width = width, .height = height, .rows = rows}));
     RecordingCallbacks cb;
-    ConvertBmpToPbmp(files.Path("in.bmp"), files.Path("skin.bmp"), "19", "1", cb);
+    ASSERT_TRUE(ConvertBmpToPbmp(files.Path("in.bmp"), files.Path("skin.bmp"), "19", "1", cb));
     ASSERT_TRUE(ConvertPbmpToBmp(files.Path("skin.bmp"), files.Path("back.bmp"), files.Path("pals/"), cb));
     ExpectPicture(files.Path("back.bmp"), width, height, ReversedRows(rows, width, height), GreyRamp());
 }
@@ -69,7 +69,7 @@ TEST_P(Decoder, ReadsEveryImageExtractedFromAnArray)
     };
     files.Write("STAR.PBA", PbaBytes(images));
     RecordingCallbacks cb;
-    ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("STAR"), files.Path("pals/"), cb);
+    ASSERT_TRUE(ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("STAR"), files.Path("pals/"), cb));
     ExpectPicture(files.Path("STAR0.bmp"), width, height, images[0].rows, colours);
     ExpectPicture(files.Path("STAR1.bmp"), height, width, images[1].rows, GreyRamp());
     ExpectPicture(files.Path("STAR2.bmp"), width + 1, height, images[2].rows, colours);

@@ -67,13 +67,16 @@ TEST_P(Malformed, OneMessageNoOutput)
     auto before = files.Files();
     RecordingCallbacks cb;
 
-    if (c.routine == Routine::PbmpToBmp)
-        EXPECT_EQ(ConvertPbmpToBmp(files.Path("in.file"), files.Path("out.file"), files.Path("pals/"), cb), std::nullopt);
-    else
-        ConvertBmpToPbmp(files.Path("in.file"), files.Path("out.file"), "0", "1", cb);
+    const auto failure =
+        c.routine == Routine::PbmpToBmp
+            ? FailureOf(ConvertPbmpToBmp(files.Path("in.file"), files.Path("out.file"), files.Path("pals/"), cb))
+            : FailureOf(ConvertBmpToPbmp(files.Path("in.file"), files.Path("out.file"), "0", "1", cb));
 
     auto messages = cb.Messages();
     ASSERT_EQ(messages.size(), 1u);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, FailureKind::RefusedInput);
+    EXPECT_EQ(failure->message, messages[0]);
     EXPECT_NE(messages[0].find(c.namedFile), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(c.messagePart), std::string::npos) << messages[0];
     EXPECT_EQ(cb.calls.front(), "ResetRowProgress");
@@ -183,18 +186,19 @@ TEST_P(OutputFailure, ExistingOutputSurvivesAndTheMessageNamesIt)
         files.Write("in.file", PbmpBytes({.width = 4, .height = 2}));
     else
         files.Write("in.file", BmpBytes({.width = 4, .height = 2}));
-    auto run = [&](const std::string& out, RecordingCallbacks& cb) {
-        if (GetParam() == Routine::PbmpToBmp)
-            return ConvertPbmpToBmp(files.Path("in.file"), out, files.Path("pals/"), cb).has_value();
-        ConvertBmpToPbmp(files.Path("in.file"), out, "0", "1", cb);
-        return false;
+    // True when the routine failed for its output, carrying the one message it showed.
+    auto cannotWrite = [&](const std::string& out, RecordingCallbacks& cb) {
+        auto failure = GetParam() == Routine::PbmpToBmp
+                           ? FailureOf(ConvertPbmpToBmp(files.Path("in.file"), out, files.Path("pals/"), cb))
+                           : FailureOf(ConvertBmpToPbmp(files.Path("in.file"), out, "0", "1", cb));
+        return failure && failure->kind == FailureKind::CannotWrite && cb.Messages() == std::vector{failure->message};
     };
 
     // A read-only output file.
     files.Write("out.file", {'o', 'l', 'd'});
     fs::permissions(files.Path("out.file"), fs::perms::owner_read);
     RecordingCallbacks readOnly;
-    EXPECT_FALSE(run(files.Path("out.file"), readOnly));
+    EXPECT_TRUE(cannotWrite(files.Path("out.file"), readOnly));
     ASSERT_EQ(readOnly.Messages().size(), 1u);
     EXPECT_NE(readOnly.Messages()[0].find("out.file"), std::string::npos);
     EXPECT_NE(readOnly.Messages()[0].find("read-only"), std::string::npos);
@@ -206,7 +210,7 @@ TEST_P(OutputFailure, ExistingOutputSurvivesAndTheMessageNamesIt)
     // A folder that does not exist, and a folder in the output's place.
     for (std::string out : {files.Path("absent/out.file"), files.Path("pals")}) {
         RecordingCallbacks cb;
-        EXPECT_FALSE(run(out, cb));
+        EXPECT_TRUE(cannotWrite(out, cb));
         ASSERT_EQ(cb.Messages().size(), 1u);
         EXPECT_NE(cb.Messages()[0].find(out), std::string::npos) << cb.Messages()[0];
     }

@@ -25,7 +25,7 @@ protected:
     void Extract(const ByteVector& pba, RecordingCallbacks& cb)
     {
         files.Write("STAR.PBA", pba);
-        ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("out/STAR"), files.Path("pals/"), cb);
+        failure = FailureOf(ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("out/STAR"), files.Path("pals/"), cb));
     }
     // The calls of one image that is written whole: its rows, then the image count.
     static void AddImageCalls(std::vector<std::string>& calls, std::int32_t height, std::int32_t done, std::int32_t total,
@@ -39,6 +39,7 @@ protected:
     }
     TempFolder files;
     RecordingCallbacks callbacks;
+    std::optional<Failure> failure; // of the last Extract
     Colours colours500 = PatternColours(5, 9);
     Colours ice = PatternColours(8);
 };
@@ -154,12 +155,17 @@ TEST_P(DamagedPba, KeepsTheWholeImagesAndSaysWhatIsWrong)
     files.Write("out/STAR" + std::to_string(c.written) + ".bmp", {'o', 'l', 'd'});
     if (c.pba)
         files.Write("STAR.PBA", c.pba());
-    ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("out/STAR"), files.Path("pals/"), callbacks);
+    const auto failure =
+        FailureOf(ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("out/STAR"), files.Path("pals/"), callbacks));
 
     auto messages = callbacks.Messages();
     std::vector<std::string> expected;
+    EXPECT_EQ(failure.has_value(), !c.messagePart.empty());
     if (!c.messagePart.empty()) {
         ASSERT_GE(messages.size(), 1u);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, FailureKind::RefusedInput);
+        EXPECT_EQ(failure->message, messages[0]);
         EXPECT_NE(messages[0].find("STAR.PBA"), std::string::npos) << messages[0];
         EXPECT_NE(messages[0].find(c.messagePart), std::string::npos) << messages[0];
         expected.push_back(messages[0]);
@@ -222,8 +228,13 @@ TEST_F(PbaToBmp, StopsAtTheFirstOutputThatCannotBeWritten)
     EXPECT_EQ(files.Files("out"), (std::vector<std::string>{"STAR0.bmp", "STAR1.bmp"}));
     EXPECT_EQ(files.Read("out/STAR1.bmp"), (ByteVector{'o', 'l', 'd'}));
 
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, FailureKind::CannotWrite);
+
     RecordingCallbacks cb;
-    ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("absent/STAR"), files.Path("pals/"), cb);
+    auto absent = FailureOf(ExtractPbaToBmp(files.Path("STAR.PBA"), files.Path("absent/STAR"), files.Path("pals/"), cb));
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(absent->kind, FailureKind::CannotWrite);
     ASSERT_EQ(cb.Messages().size(), 2u);
     EXPECT_NE(cb.Messages()[0].find(files.Path("absent/STAR0.bmp")), std::string::npos);
     EXPECT_EQ(cb.Messages()[1], "0 BMP files extracted from PBA");

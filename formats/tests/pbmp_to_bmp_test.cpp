@@ -15,7 +15,7 @@ protected:
         files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
         files.Write("pals/500.pal", PaletteBytes(colours500));
     }
-    std::optional<BitmapSize> Convert(const std::string& in, const std::string& out)
+    Result<BitmapSize> Convert(const std::string& in, const std::string& out)
     {
         return ConvertPbmpToBmp(files.Path(in), files.Path(out), files.Path("pals/"), callbacks);
     }
@@ -31,7 +31,8 @@ TEST_F(PbmpToBmp, WritesTheBitmapBytesAndReportsEveryRow)
 
     auto size = Convert("in.bmp", "out.bmp");
 
-    ASSERT_EQ(size, (BitmapSize{5, 2}));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, (BitmapSize{5, 2}));
     auto written = files.Read("out.bmp");
     EXPECT_EQ(written.size(), 1078u + 16u);
     EXPECT_EQ(written, ExpectedBitmap(5, 2, 16, ImageRows(image), colours500));
@@ -48,7 +49,7 @@ TEST_P(PbmpWidths, RowsComeOutReversedWithTheirPadBytes)
     PbmpImage image{.width = width, .height = height, .paletteId = 500};
     files.Write("in.bmp", PbmpBytes(image));
 
-    ASSERT_EQ(Convert("in.bmp", "out.bmp"), (BitmapSize{width, height}));
+    ASSERT_EQ(ValueOf(Convert("in.bmp", "out.bmp")), (BitmapSize{width, height}));
     EXPECT_EQ(files.Read("out.bmp"), ExpectedBitmap(width, height, Stride(width) * height, ImageRows(image), colours500));
     EXPECT_EQ(callbacks.calls, RowCalls(height, height));
 }
@@ -89,7 +90,9 @@ TEST_F(PbmpToBmp, WrongTagGivesOnlyTheFormatMessage)
         PbmpImage image{.tag = tag, .width = 4, .height = 1};
         files.Write("in.bmp", PbmpBytes(image));
         files.Write("out.bmp", {'o', 'l', 'd'});
-        EXPECT_EQ(ConvertPbmpToBmp(files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals/"), cb), std::nullopt);
+        auto failure = FailureOf(ConvertPbmpToBmp(files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals/"), cb));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, FailureKind::RefusedInput);
         EXPECT_EQ(cb.calls, (std::vector<std::string>{"ResetRowProgress",
                                                       "ShowMessage This is not a valid Rorazor Erivud file"}));
         EXPECT_EQ(files.Read("out.bmp"), (ByteVector{'o', 'l', 'd'}));
@@ -119,7 +122,7 @@ TEST_F(PbmpToBmp, ALargeImageIsConvertedExactlyAlsoOverItsOwnInput)
 {
     PbmpImage image{.width = 1001, .height = 700, .paletteId = 500};
     files.Write("large.bmp", PbmpBytes(image));
-    ASSERT_EQ(Convert("large.bmp", "large.bmp"), (BitmapSize{1001, 700}));
+    ASSERT_EQ(ValueOf(Convert("large.bmp", "large.bmp")), (BitmapSize{1001, 700}));
     EXPECT_EQ(files.Read("large.bmp"), ExpectedBitmap(1001, 700, 1004 * 700, ImageRows(image), colours500));
     EXPECT_EQ(callbacks.calls, RowCalls(700, 700));
     EXPECT_EQ(files.Files(), (std::vector<std::string>{"large.bmp", "pals"}));

@@ -53,10 +53,11 @@ protected:
                  std::optional<std::int32_t> count = std::nullopt)
     {
         files.Write("in.ppl", PplBytes(palettes, count));
-        ExtractPplPalettes(files.Path("in.ppl"), files.Path("pals/"), files.Path("grey.pal"), cb);
+        failure = FailureOf(ExtractPplPalettes(files.Path("in.ppl"), files.Path("pals/"), files.Path("grey.pal"), cb));
     }
     TempFolder files;
     RecordingCallbacks callbacks;
+    std::optional<Failure> failure; // of the last Extract
     std::vector<PplPalette> three = {Palette(1, 500), Palette(2, 1071), Palette(3, 4294)};
 };
 
@@ -145,6 +146,7 @@ struct DamagedCase {
     std::string namedFile;
     std::string messagePart;
     std::function<void(TempFolder&)> setUp = nullptr;
+    FailureKind kind = FailureKind::RefusedInput;
 };
 void PrintTo(const DamagedCase& c, std::ostream* os)
 {
@@ -175,10 +177,14 @@ TEST_P(DamagedPpl, KeepsTheWholePalettesAndSaysWhatIsWrong)
         files.Write("in.ppl", c.ppl());
     if (c.setUp)
         c.setUp(files);
-    ExtractPplPalettes(files.Path("in.ppl"), files.Path("pals/"), files.Path("grey.pal"), callbacks);
+    const auto failure =
+        FailureOf(ExtractPplPalettes(files.Path("in.ppl"), files.Path("pals/"), files.Path("grey.pal"), callbacks));
 
     auto messages = callbacks.Messages();
     ASSERT_EQ(messages.size(), 2u);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, c.kind);
+    EXPECT_EQ(failure->message, messages[0]);
     EXPECT_NE(messages[0].find(c.namedFile), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(c.messagePart), std::string::npos) << messages[0];
     EXPECT_EQ(messages[1], std::to_string(c.written) + " PAL file(s) extracted.");
@@ -215,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"EndsInsideAPalette", [] { return CutPpl(3, std::nullopt, 1); }, 2, "in.ppl",
                     "holds only 2 whole palettes"},
         DamagedCase{"OutputIsAFolder", [] { return PplBytes(Numbered(3)); }, 1, "501.pal", "a folder of that name",
-                    [](TempFolder& f) { fs::create_directory(f.Path("pals/501.pal")); }}),
+                    [](TempFolder& f) { fs::create_directory(f.Path("pals/501.pal")); }, FailureKind::CannotWrite}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PplToPal, AReadOnlyPaletteIsNeverTouched)
@@ -231,8 +237,13 @@ TEST_F(PplToPal, AReadOnlyPaletteIsNeverTouched)
     EXPECT_EQ(files.Read("pals/1071.pal"), (ByteVector{'o', 'l', 'd'}));
     EXPECT_EQ(files.Files("pals"), (std::vector<std::string>{"1071.pal", "500.pal"}));
 
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, FailureKind::CannotWrite);
+
     RecordingCallbacks cb;
-    ExtractPplPalettes(files.Path("in.ppl"), files.Path("absent/"), files.Path("grey.pal"), cb);
+    auto absent = FailureOf(ExtractPplPalettes(files.Path("in.ppl"), files.Path("absent/"), files.Path("grey.pal"), cb));
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(absent->kind, FailureKind::CannotWrite);
     ASSERT_EQ(cb.Messages().size(), 2u);
     EXPECT_NE(cb.Messages()[0].find(files.Path("absent/500.pal")), std::string::npos);
 }

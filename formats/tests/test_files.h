@@ -5,6 +5,7 @@
 // temporary folder and callbacks that record every call.
 
 #include "format_callbacks.h"
+#include "result.h"
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,24 @@ public:
     }
     ByteVector v;
 };
+
+// A routine's failure, or none when it succeeded.
+template <class T>
+std::optional<kestrava::Failure> FailureOf(const kestrava::Result<T>& result)
+{
+    if (result)
+        return std::nullopt;
+    return result.failure();
+}
+
+// A routine's value, or none when it failed.
+template <class T>
+std::optional<T> ValueOf(kestrava::Result<T> result)
+{
+    if (!result)
+        return std::nullopt;
+    return std::move(*result);
+}
 
 // Overwrites the 32-bit field at `at`, for tests that damage a built file.
 void PutI32(ByteVector& bytes, std::size_t at, std::int32_t value);

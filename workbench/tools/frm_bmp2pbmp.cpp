@@ -200,8 +200,8 @@ void frmbmp2pbmp::ConvertSelectedFiles()
     RunProgressBatch(Module1::ProgressForm, *File1, [this, &callbacks](int, const QString& name) {
         infile = JoinPath(Dir1->Path(), name);
         OutFile = JoinPath(Dir2->Path(), name);
-        ConvertBmpToPbmp(RoutinePath(infile), RoutinePath(OutFile), paluse.toStdString(), newpica.toStdString(),
-                         callbacks);
+        static_cast<void>(ConvertBmpToPbmp(RoutinePath(infile), RoutinePath(OutFile), paluse.toStdString(),
+                                           newpica.toStdString(), callbacks));
         return Flow::Next;
     });
 }

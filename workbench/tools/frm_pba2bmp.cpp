@@ -121,7 +121,7 @@ void frmpba2bmp::ExtractSelectedFiles()
     PassOverSelected(*File1, [this, &callbacks](int, const QString& name) {
         infile = JoinPath(Dir1->Path(), name);
         OutFile = JoinPath(Dir2->Path(), name.left(std::max<qsizetype>(0, name.size() - 4)));
-        ExtractPbaToBmp(RoutinePath(infile), RoutinePath(OutFile), PaletteFolder(), callbacks);
+        static_cast<void>(ExtractPbaToBmp(RoutinePath(infile), RoutinePath(OutFile), PaletteFolder(), callbacks));
         return Flow::Next;
     });
 }

@@ -88,7 +88,7 @@ void frmpbmp2bmp::ConvertSelectedFiles()
     RunProgressBatch(Module1::ProgressForm, *File1, [this, &callbacks](int, const QString& name) {
         infile = JoinPath(Dir1->Path(), name);
         OutFile = JoinPath(Dir2->Path(), name);
-        ConvertPbmpToBmp(RoutinePath(infile), RoutinePath(OutFile), PaletteFolder(), callbacks);
+        static_cast<void>(ConvertPbmpToBmp(RoutinePath(infile), RoutinePath(OutFile), PaletteFolder(), callbacks));
         return Flow::Next;
     });
 }

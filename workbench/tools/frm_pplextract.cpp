@@ -61,7 +61,8 @@ void frmpplextract::ExtractSelectedFiles()
         infile = JoinPath(Dir1->Path(), name);
         // The routine appends the palette files' names to the folder as it is.
         const QString folder = JoinPath(Dir2->Path(), QString());
-        ExtractPplPalettes(RoutinePath(infile), RoutinePath(folder), PaletteTemplatePath(), callbacks);
+        static_cast<void>(
+            ExtractPplPalettes(RoutinePath(infile), RoutinePath(folder), PaletteTemplatePath(), callbacks));
         return Flow::Next;
     });
 }
