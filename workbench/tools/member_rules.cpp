@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 namespace says = kestrava::workbench_messages;
@@ -27,9 +28,10 @@ bool IsSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
+// Every failure of the member rules is one of writing into the output folder.
 Failure Fails(const QString& message)
 {
-    return Failure{message.toStdString()};
+    return Failure{message.toStdString(), FailureKind::CannotWrite};
 }
 
 // Writes all of `bytes` to `fd`; false with errno set when the system refused.
@@ -269,20 +271,83 @@ std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString&
 
 namespace {
 
+// The callbacks of a conversion, its last message held back until the
+// routine goes on or returns: a routine that tells why it cannot write has
+// told the run's one stopping message, which START shows itself.
+class HeldMessage : public FormatCallbacks {
+public:
+    explicit HeldMessage(FormatCallbacks& to) : to_(to) {}
+    ~HeldMessage() override { Release(); }
+
+    void ResetRowProgress() override
+    {
+        Release();
+        to_.ResetRowProgress();
+    }
+    void ReportRowProgress(std::int32_t RowsDone, std::int32_t RowsTotal) override
+    {
+        Release();
+        to_.ReportRowProgress(RowsDone, RowsTotal);
+    }
+    void ResetEntryProgress() override
+    {
+        Release();
+        to_.ResetEntryProgress();
+    }
+    void ReportEntryProgress(std::int32_t EntriesDone, std::int32_t EntriesTotal) override
+    {
+        Release();
+        to_.ReportEntryProgress(EntriesDone, EntriesTotal);
+    }
+    std::string ChooseWorldPalette() override
+    {
+        Release();
+        return to_.ChooseWorldPalette();
+    }
+    void ShowMessage(const std::string& Text) override
+    {
+        Release();
+        held_ = Text;
+    }
+    bool ConfirmReplace(const std::string& Prompt) override
+    {
+        Release();
+        return to_.ConfirmReplace(Prompt);
+    }
+
+    // Shows the held message, unless it is the one that `dropped` carries.
+    void Release(const Failure* dropped = nullptr)
+    {
+        if (auto text = std::exchange(held_, std::nullopt); text && !(dropped && dropped->message == *text))
+            to_.ShowMessage(*text);
+    }
+
+private:
+    FormatCallbacks& to_;
+    std::optional<std::string> held_;
+};
+
 // The member's bytes through a temporary file at the top of the output
-// folder, turned into a bitmap under the member's name.
+// folder, turned into a bitmap under the member's name. A member that the
+// conversion refused has been told and is no failure; one it cannot write is.
 Status ConvertMember(ExtractionRun& run, std::span<const std::uint8_t> bytes, const QString& target)
 {
-    // The conversion tells its own failures; one that cannot write at all
-    // would tell it for every member, so it stops here.
+    // Found before the member's bytes are written anywhere.
     if (auto blocked = TargetProblem(target))
         return Fails(*blocked);
     auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes, {target});
     if (!temporary)
-        return Failure{temporary.error()};
+        return temporary.failure();
     run.TemporaryPath = *temporary;
-    (void)ConvertPbmpToBmp(RoutinePath(run.TemporaryPath), RoutinePath(target), run.PaletteFolder, run.Callbacks);
-    return RemoveTemporaryFile(run.TemporaryPath);
+    HeldMessage callbacks(run.Callbacks);
+    const auto converted =
+        ConvertPbmpToBmp(RoutinePath(run.TemporaryPath), RoutinePath(target), run.PaletteFolder, callbacks);
+    const bool cannotWrite = !converted && converted.kind() == FailureKind::CannotWrite;
+    callbacks.Release(cannotWrite ? &converted.failure() : nullptr);
+    Status removed = RemoveTemporaryFile(run.TemporaryPath);
+    if (cannotWrite)
+        return converted.failure();
+    return removed;
 }
 
 } // namespace
@@ -291,7 +356,7 @@ Status ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry, const Q
 {
     auto Bytes = ReadVolMemberBytes(run.VolPath, Entry);
     if (!Bytes)
-        return Failure{Bytes.error()};
+        return Bytes.failure();
     if (auto made = CreateMemberFolders(run.OutDir, Name); !made)
         return made;
     if (run.Announce)

@@ -29,6 +29,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 using namespace kestrava;
@@ -77,6 +80,31 @@ QStringList Tree(const QString& root)
     return found;
 }
 
+// Files of this process cannot grow past `bytes` while it lives: a write
+// beyond fails as on a full disk (with EFBIG rather than a signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    rlimit before_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
 QMdiSubWindow* FrameOf(QWidget* form)
 {
     return qobject_cast<QMdiSubWindow*>(form->parentWidget());
@@ -105,6 +133,7 @@ private slots:
     void membersSharingAnOutput();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
+    void fullOutputWhileConverting();
 
     void previewToggle();
     void zoomSequence();
@@ -580,6 +609,32 @@ void VolExtractTest::outputThatCannotBeWritten()
         QCOMPARE(ReadBytes(B("out/a.bmp")), Text("old"));
     else if (blocker == "file b")
         QCOMPARE(ReadBytes(B("out/a.bmp")), Pbmp(2, 2));
+}
+
+void VolExtractTest::fullOutputWhileConverting()
+{
+    frmvolextract& w = *window_;
+    // Each member (324 bytes) fits; each bitmap (1334 bytes) does not.
+    std::vector<VolumeMember> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({QString("m%1.bmp").arg(i, 2, 10, QChar('0')).toStdString(), Pbmp(16, 16, i)});
+    WriteVolume("many.vol", members);
+    Load("many.vol");
+    w.Check2->setChecked(true);
+    w.Check1->setChecked(true);
+    {
+        const FileSizeLimit full(1000);
+        QVERIFY(full.Active());
+        Start();
+    }
+
+    // One message, at the first member, as when a plain member cannot be written.
+    QCOMPARE(messages_->shown.size(), 1);
+    const QString text = messages_->shown.front().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(B("out/m00.bmp"))) && text.contains("stopped"), qPrintable(text));
+    QVERIFY(!messages_->shown.front().progressVisible);
+    QVERIFY(Tree(B("out")).isEmpty());
+    QCOMPARE(SelectedRows(*w.List1).size(), 40);
 }
 
 void VolExtractTest::previewToggle()
