@@ -279,41 +279,23 @@ public:
     explicit HeldMessage(FormatCallbacks& to) : to_(to) {}
     ~HeldMessage() override { Release(); }
 
-    void ResetRowProgress() override
-    {
-        Release();
-        to_.ResetRowProgress();
-    }
+    void ResetRowProgress() override { Next().ResetRowProgress(); }
     void ReportRowProgress(std::int32_t RowsDone, std::int32_t RowsTotal) override
     {
-        Release();
-        to_.ReportRowProgress(RowsDone, RowsTotal);
+        Next().ReportRowProgress(RowsDone, RowsTotal);
     }
-    void ResetEntryProgress() override
-    {
-        Release();
-        to_.ResetEntryProgress();
-    }
+    void ResetEntryProgress() override { Next().ResetEntryProgress(); }
     void ReportEntryProgress(std::int32_t EntriesDone, std::int32_t EntriesTotal) override
     {
-        Release();
-        to_.ReportEntryProgress(EntriesDone, EntriesTotal);
+        Next().ReportEntryProgress(EntriesDone, EntriesTotal);
     }
-    std::string ChooseWorldPalette() override
-    {
-        Release();
-        return to_.ChooseWorldPalette();
-    }
+    std::string ChooseWorldPalette() override { return Next().ChooseWorldPalette(); }
     void ShowMessage(const std::string& Text) override
     {
         Release();
         held_ = Text;
     }
-    bool ConfirmReplace(const std::string& Prompt) override
-    {
-        Release();
-        return to_.ConfirmReplace(Prompt);
-    }
+    bool ConfirmReplace(const std::string& Prompt) override { return Next().ConfirmReplace(Prompt); }
 
     // Shows the held message, unless it is the one that `dropped` carries.
     void Release(const Failure* dropped = nullptr)
@@ -323,6 +305,13 @@ public:
     }
 
 private:
+    // Whatever the routine does next comes after the message it showed.
+    FormatCallbacks& Next()
+    {
+        Release();
+        return to_;
+    }
+
     FormatCallbacks& to_;
     std::optional<std::string> held_;
 };

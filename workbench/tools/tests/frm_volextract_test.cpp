@@ -155,6 +155,8 @@ private:
     // Makes `row` of List1 current and presses and releases a key there (Shift: it moves nothing).
     void KeyUpOn(int row);
     void Start();
+    // Loads the volume, sets "PBMP -> BMP" as asked and "Mark All Files", and presses START.
+    void ExtractAll(const QString& volume, bool convert);
     QString A(const QString& below = {}) const { return tree_->A(below); }
     QString B(const QString& below = {}) const { return tree_->B(below); }
 
@@ -230,6 +232,14 @@ void VolExtractTest::KeyUpOn(int row)
 void VolExtractTest::Start()
 {
     window_->cmdconvert->click();
+}
+
+void VolExtractTest::ExtractAll(const QString& volume, bool convert)
+{
+    Load(volume);
+    window_->Check2->setChecked(convert);
+    window_->Check1->setChecked(true);
+    Start();
 }
 
 void VolExtractTest::loadState()
@@ -426,10 +436,7 @@ void VolExtractTest::extraction()
                               {"top.bmp", Pbmp(4, 2, 2)}});
     // The user's own file of the temporary file's name stays as it is.
     QVERIFY(WriteBytes(B("out/temp.bmp"), Text("the user's own")));
-    Load("skins.vol");
-    w.Check2->setChecked(convert);
-    w.Check1->setChecked(true);
-    Start();
+    ExtractAll("skins.vol", convert);
 
     QCOMPARE(ReadBytes(B("out/Skins/notes.txt")), Text("notes"));
     QCOMPARE(ReadBytes(B("out/temp.bmp")), Text("the user's own"));
@@ -486,10 +493,7 @@ void VolExtractTest::namesLeadingOutside()
                                {"fine.txt", Text("in")}});
     const QString root = QFileInfo(tree_->DriveA()).path();
     const QStringList before = Tree(root);
-    Load("escape.vol");
-    w.Check2->setChecked(true);
-    w.Check1->setChecked(true);
-    Start();
+    ExtractAll("escape.vol", true);
 
     // Only the sound member is written; nothing anywhere else in the tree.
     QStringList after = Tree(root);
@@ -518,9 +522,7 @@ void VolExtractTest::namesLeadingOutside()
 
 void VolExtractTest::membersSharingAnOutput_data()
 {
-    QTest::addColumn<bool>("convert");
-    QTest::newRow("PBMP -> BMP set") << true;
-    QTest::newRow("PBMP -> BMP cleared") << false;
+    extraction_data();
 }
 
 void VolExtractTest::membersSharingAnOutput()
@@ -537,10 +539,7 @@ void VolExtractTest::membersSharingAnOutput()
                               {"case.txt", Text("lower")},
                               {"pic.bmp", Pbmp(2, 2, 1)},
                               {"pic.bmp", Pbmp(3, 3, 2)}});
-    Load("twice.vol");
-    w.Check2->setChecked(convert);
-    w.Check1->setChecked(true);
-    Start();
+    ExtractAll("twice.vol", convert);
 
     // The first of each pair is kept; letter case makes two files.
     QCOMPARE(ReadBytes(B("out/same.txt")), Text("first"));
