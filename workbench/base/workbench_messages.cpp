@@ -161,4 +161,10 @@ QString CannotShowPicture(const QString& name, std::int32_t width, std::int32_t 
         .arg(height);
 }
 
+QString BrowserRefusesRoot()
+{
+    return QStringLiteral("Web pages cannot be shown while Kestrava runs as root: the browser's sandbox "
+                          "does not run for root. Start Kestrava as an ordinary user.");
+}
+
 } // namespace kestrava::workbench_messages

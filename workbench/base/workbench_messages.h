@@ -54,4 +54,7 @@ QString MoreMembersLeftOut(qsizetype more);
 // The preview.
 QString CannotShowPicture(const QString& name, std::int32_t width, std::int32_t height);
 
+// A web page asked for while the program runs as root.
+QString BrowserRefusesRoot();
+
 } // namespace kestrava::workbench_messages
