@@ -43,6 +43,11 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
             continue;
         if (written < 0)
             return false;
+        if (written == 0) {
+            // No progress and no reason from the system: the disk took nothing more.
+            errno = ENOSPC;
+            return false;
+        }
         bytes = bytes.subspan(std::size_t(written));
     }
     return true;
