@@ -281,7 +281,10 @@ void BM_PreviewKeyUpToPicture(benchmark::State& state)
     list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
     frmImagePreview* preview = ToolWindowInstance<frmImagePreview>();
     for (auto _ : state) {
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        // The list previews on the release of a key that it saw pressed; Shift moves no row.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
         QCoreApplication::sendEvent(&list, &release);
         preview->Image1->repaint();
     }

@@ -1,5 +1,7 @@
 #include "browser/browser_engine.h"
 
+#include "base/workbench_messages.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -23,8 +25,7 @@ QString BrowserEngineRefusal()
         QCoreApplication::arguments().contains(QLatin1String("--no-sandbox"));
     if (geteuid() != 0 || sandboxTurnedOff)
         return {};
-    return QStringLiteral("Web pages cannot be shown while Kestrava runs as root: the browser's sandbox "
-                          "does not run for root. Start Kestrava as an ordinary user.");
+    return workbench_messages::BrowserRefusesRoot();
 }
 
 } // namespace kestrava

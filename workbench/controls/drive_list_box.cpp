@@ -1,5 +1,6 @@
 #include "controls/drive_list_box.h"
 
+#include "base/workbench_messages.h"
 #include "controls/drives.h"
 #include "controls/folder_listing.h"
 #include "controls/list_message.h"
@@ -73,7 +74,7 @@ void DriveListBox::ChooseDrive(int index)
             const QSignalBlocker blocker(this);
             setCurrentIndex(findData(drive_));
         }
-        ShowListMessage(this, tr("The drive \"%1\" cannot be read (%2).").arg(QDir::toNativeSeparators(root), reason));
+        ShowListMessage(this, workbench_messages::UnreadableDrive(QDir::toNativeSeparators(root), reason));
         return;
     }
     drive_ = root;

@@ -1,7 +1,9 @@
 #include "controls/folder_listing.h"
 
+#include "base/file_paths.h"
+#include "base/workbench_messages.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -10,24 +12,6 @@
 
 namespace kestrava {
 namespace {
-
-std::filesystem::path ToFsPath(const QString& path)
-{
-#ifdef _WIN32
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString FromFsName(const std::filesystem::path& name)
-{
-#ifdef _WIN32
-    return QString::fromStdWString(name.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(name.native()));
-#endif
-}
 
 bool IsHidden(const QString& folder, const QString& name)
 {
@@ -45,9 +29,9 @@ bool ReadFolder(const QString& folder, FolderListing& listing, QString& reason)
 {
     FolderListing read;
     std::error_code error;
-    std::filesystem::directory_iterator it(ToFsPath(folder), error);
+    std::filesystem::directory_iterator it(FileSystemPath(folder), error);
     for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
-        const QString name = FromFsName(it->path().filename());
+        const QString name = FromFileSystemName(it->path().filename());
         if (IsHidden(folder, name))
             continue;
         // A link counts as what it points to; a broken link is neither.
@@ -58,7 +42,7 @@ bool ReadFolder(const QString& folder, FolderListing& listing, QString& reason)
             read.files.append(name);
     }
     if (error) {
-        reason = QString::fromStdString(error.message());
+        reason = workbench_messages::ReadReason(error);
         return false;
     }
     SortNamesForDisplay(read.folders);

@@ -1,9 +1,9 @@
 #include "controls/list_message.h"
 
+#include "base/workbench_messages.h"
 #include "widgets/message_box.h"
 
 #include <QDir>
-#include <QObject>
 
 namespace kestrava {
 
@@ -14,7 +14,7 @@ void ShowListMessage(QWidget* parent, const QString& text)
 
 void ShowUnreadableFolder(QWidget* parent, const QString& folder, const QString& reason)
 {
-    ShowListMessage(parent, QObject::tr("The folder \"%1\" cannot be read (%2).").arg(QDir::toNativeSeparators(folder), reason));
+    ShowListMessage(parent, workbench_messages::UnreadableFolder(QDir::toNativeSeparators(folder), reason));
 }
 
 } // namespace kestrava

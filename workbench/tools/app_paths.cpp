@@ -1,31 +1,20 @@
 #include "tools/app_paths.h"
 
+#include "base/file_paths.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 namespace kestrava {
-namespace {
-
-std::string WithSeparator(QString folder)
-{
-    folder = QDir::toNativeSeparators(folder);
-    if (!folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
-    return QFile::encodeName(folder).toStdString();
-}
-
-} // namespace
 
 const std::string& ApplicationFolder()
 {
-    static const std::string folder = WithSeparator(QCoreApplication::applicationDirPath());
+    static const std::string folder = RoutineFolder(QCoreApplication::applicationDirPath());
     return folder;
 }
 
 const std::string& PaletteFolder()
 {
-    static const std::string folder = ApplicationFolder() + "pals" + QFile::encodeName(QDir::separator()).toStdString();
+    static const std::string folder = RoutineFolder(QString::fromStdString(ApplicationFolder()) + "pals");
     return folder;
 }
 

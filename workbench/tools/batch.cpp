@@ -1,5 +1,6 @@
 #include "tools/batch.h"
 
+#include "base/workbench_messages.h"
 #include "tools/frm_progress.h"
 #include "tools/workbench_callbacks.h"
 
@@ -13,7 +14,7 @@ namespace {
 void TellFailure(const QString& name, const std::string& what)
 {
     WorkbenchCallbacks callbacks;
-    callbacks.ShowMessage("Cannot process \"" + name.toStdString() + "\": " + what);
+    callbacks.ShowMessage(workbench_messages::CannotProcess(name, QString::fromStdString(what)).toStdString());
 }
 
 // Sets the caption back when the frame ends, before the window hides.

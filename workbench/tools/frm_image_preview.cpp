@@ -2,14 +2,13 @@
 
 #include "forms/twips.h"
 #include "tools/child_frame.h"
-#include "tools/frm_volextract.h"
 #include "tools/member_rules.h"
 #include "widgets/form_table.h"
 #include "widgets/image_box.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
-#include <QPushButton>
+#include <QPixmap>
 
 namespace kestrava {
 namespace {
@@ -47,11 +46,18 @@ void frmImagePreview::ApplySizingRule(int zoom)
         frame->setFixedSize(PreviewOuterSize(inside, frame->contentsMargins()));
 }
 
+void frmImagePreview::ShowPicture(const QImage& picture, BitmapSize size, int zoom)
+{
+    PictureSize = size;
+    ApplySizingRule(zoom);
+    Image1->move(0, 0);
+    Image1->SetPicture(size == BitmapSize{} ? QPixmap() : QPixmap::fromImage(picture));
+}
+
 void frmImagePreview::Form_Unload(int& Cancel)
 {
     Q_UNUSED(Cancel);
-    if (frmvolextract* extractor = ToolWindowInstance<frmvolextract>())
-        extractor->Command1->setText(frmvolextract::PreviewOff);
+    emit Closed();
 }
 
 void frmImagePreview::closeEvent(QCloseEvent* event)

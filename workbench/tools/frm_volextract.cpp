@@ -1,26 +1,22 @@
 #include "tools/frm_volextract.h"
 
+#include "base/workbench_messages.h"
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
 #include "controls/path_join.h"
-#include "formats/conversions.h"
-#include "formats/file_io.h"
 #include "tools/app_paths.h"
 #include "tools/frm_image_preview.h"
 #include "tools/member_rules.h"
 #include "tools/workbench_callbacks.h"
-#include "widgets/image_box.h"
 #include "widgets/list_box.h"
 #include "widgets/message_box.h"
+#include "widgets/wrapping_button.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QStyleOption>
 
 #include <optional>
 
@@ -77,26 +73,6 @@ const Control Design[] = {
     {"Command2", Kind::Button, {1890, 525, 375, 255}, "X2", "Frame11"},
     {"Command3", Kind::Button, {2310, 525, 375, 255}, "X3", "Frame11"},
     {"Command4", Kind::Button, {2730, 525, 375, 255}, "X4", "Frame11"},
-};
-
-// A button whose caption wraps onto a second line when it is wider than the
-// button, as the toggle's two words must.
-class WrappingButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-        const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        style()->drawItemText(&painter, room, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
-                              QPalette::ButtonText);
-    }
 };
 
 QWidget* MakeOwn(const Control& control, QWidget* parent)
@@ -259,48 +235,30 @@ void frmvolextract::Unmark(int row)
 void frmvolextract::cmdconvert_Click()
 {
     WorkbenchCallbacks callbacks;
-    const QString OutDir = OutputFolder();
-    const bool convertBitmaps = Check2->isChecked();
-    const std::string volume = RoutinePath(VolPath);
+    ExtractionRun run{.VolPath = RoutinePath(VolPath),
+                      .OutDir = OutputFolder(),
+                      .ConvertBitmaps = Check2->isChecked(),
+                      .PaletteFolder = PaletteFolder(),
+                      .Callbacks = callbacks,
+                      .Announce = [](const QString& Name) { ShowBatchEntryCaption(Module1::ProgressForm, Name); },
+                      .Written = {},
+                      .TemporaryPath = {}};
     QList<SkippedMember> skipped;
     std::optional<QString> stoppedBy;
 
     RunProgressBatch(
         Module1::ProgressForm, *List1,
         [&](int row, const QString& Name) {
-            if (auto why = WhyLeadsOutside(Name)) {
-                skipped.append({Name, *why});
+            if (auto left = WhyLeftOut(run, Name)) {
+                skipped.append(*left);
                 return Flow::Next;
             }
-            auto stop = [&stoppedBy](const std::string& message) {
-                stoppedBy = QString::fromStdString(message);
+            const Status extracted = ExtractMember(run, ListedMembers.at(std::size_t(row)), Name);
+            if (!run.TemporaryPath.isEmpty())
+                infile = run.TemporaryPath;
+            if (!extracted) {
+                stoppedBy = QString::fromStdString(extracted.error());
                 return Flow::Stop;
-            };
-            auto Bytes = ReadVolMemberBytes(volume, ListedMembers.at(std::size_t(row)));
-            if (!Bytes)
-                return stop(Bytes.error());
-            if (auto made = CreateMemberFolders(OutDir, Name); !made)
-                return stop(made.error());
-            ShowBatchEntryCaption(Module1::ProgressForm, Name);
-            const QString target = MemberPath(OutDir, Name);
-
-            if (convertBitmaps && EndsInBmp(Name)) {
-                // The conversion tells its own failures; one that cannot write
-                // at all would tell it for every member, so it stops here.
-                if (auto blocked = TargetProblem(target))
-                    return stop(blocked->toStdString());
-                auto temporary = WriteTemporaryFile(OutDir, QStringLiteral("temp.bmp"), Bytes->bytes(), {target});
-                if (!temporary)
-                    return stop(temporary.error());
-                infile = *temporary;
-                static_cast<void>(
-                    ConvertPbmpToBmp(RoutinePath(infile), RoutinePath(target), PaletteFolder(), callbacks));
-                if (auto removed = RemoveTemporaryFile(infile); !removed)
-                    return stop(removed.error());
-            } else {
-                // Whole, then renamed over any older file of that name.
-                if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes()); !written)
-                    return stop(written.error());
             }
             Unmark(row);
             return Flow::Next;
@@ -308,8 +266,7 @@ void frmvolextract::cmdconvert_Click()
         BatchCaption::ByStep);
 
     if (stoppedBy)
-        ShowMessageBox(this, *stoppedBy + QStringLiteral("\n\nThe extraction stopped there; the members written "
-                                                         "before it are kept."));
+        ShowMessageBox(this, workbench_messages::ExtractionStopped(*stoppedBy));
     if (!skipped.isEmpty())
         ShowMessageBox(this, SkippedMembersMessage(skipped));
 }
@@ -328,6 +285,8 @@ void frmvolextract::Command1_Click()
     Command1->setText(PreviewOn);
     if (!preview)
         preview = new frmImagePreview;
+    // However it closes, the toggle reads off again.
+    connect(preview, &frmImagePreview::Closed, this, &frmvolextract::PreviewClosed, Qt::UniqueConnection);
     QMdiSubWindow* mine = FrameOf(this);
     QMdiArea* area = mine ? mine->mdiArea() : nullptr;
     if (!area) {
@@ -357,55 +316,38 @@ void frmvolextract::Command2_Click() { ZoomTo(2); }
 void frmvolextract::Command3_Click() { ZoomTo(3); }
 void frmvolextract::Command4_Click() { ZoomTo(4); }
 
+void frmvolextract::PreviewClosed()
+{
+    Command1->setText(PreviewOff);
+}
+
 void frmvolextract::PreviewMember()
 {
     const int row = List1->ListIndex();
     const QPointer<frmImagePreview> preview = ToolWindowInstance<frmImagePreview>();
     if (row < 0 || std::size_t(row) >= ListedMembers.size() || !preview)
         return;
-    const VolDirectoryEntry& Entry = ListedMembers[std::size_t(row)];
     const QString Name = List1->List(row);
     const QString OutDir = OutputFolder();
-    WorkbenchCallbacks callbacks;
 
     if (auto made = CreateMemberFolders(OutDir, Name); !made)
         ShowMessageBox(this, QString::fromStdString(made.error()));
     if (!EndsInBmp(Name))
         return;
 
-    // Whatever goes wrong, the window shows no picture rather than another member's.
-    BitmapSize shown;
-    QPixmap picture;
-    auto tell = [this](const std::string& message) { ShowMessageBox(this, QString::fromStdString(message)); };
-    if (auto Bytes = ReadVolMemberBytes(RoutinePath(VolPath), Entry); !Bytes) {
-        tell(Bytes.error());
-    } else if (auto member = WriteTemporaryFile(OutDir, QStringLiteral("temp1.bmp"), Bytes->bytes()); !member) {
-        tell(member.error());
-    } else {
-        infile = *member;
-        // Taken empty beforehand, so that the conversion replaces only a file of its own.
-        auto bitmap = WriteTemporaryFile(OutDir, QStringLiteral("temp2.bmp"), {}, {*member});
-        if (!bitmap) {
-            tell(bitmap.error());
-        } else {
-            const auto size = ConvertPbmpToBmp(RoutinePath(*member), RoutinePath(*bitmap), PaletteFolder(), callbacks);
-            if (size && picture.load(*bitmap, "BMP"))
-                shown = *size;
-            else if (size)
-                tell("Cannot show \"" + Name.toStdString() + "\": its bitmap of " + std::to_string(size->Width) +
-                     " x " + std::to_string(size->Height) + " pixels cannot be loaded");
-        }
-        if (auto removed = RemoveTemporaryFile(*member); !removed)
-            tell(removed.error());
-        if (auto removed = bitmap ? RemoveTemporaryFile(*bitmap) : Status(Done{}); !removed)
-            tell(removed.error());
-    }
-    if (!preview)
-        return;
-    preview->PictureSize = shown;
-    preview->ApplySizingRule(Zoom);
-    preview->Image1->move(0, 0);
-    preview->Image1->SetPicture(shown == BitmapSize{} ? QPixmap() : picture);
+    WorkbenchCallbacks callbacks;
+    PreviewJob job{.VolPath = RoutinePath(VolPath),
+                   .OutDir = OutDir,
+                   .PaletteFolder = PaletteFolder(),
+                   .Callbacks = callbacks,
+                   .Tell = [this](const QString& message) { ShowMessageBox(this, message); },
+                   .TemporaryPath = {}};
+    const MemberPicture shown = TurnMemberIntoPicture(job, ListedMembers[std::size_t(row)], Name);
+    if (!job.TemporaryPath.isEmpty())
+        infile = job.TemporaryPath;
+    // A box answered meanwhile may have closed the window.
+    if (preview)
+        preview->ShowPicture(shown.Picture, shown.Size, Zoom);
 }
 
 } // namespace kestrava

@@ -69,6 +69,7 @@ public slots:
     void PreviewMember();
 
 private:
+    void PreviewClosed();
     void ZoomTo(int factor);
     void Unmark(int row);
     QString OutputFolder() const;

@@ -1,20 +1,24 @@
 #include "tools/member_rules.h"
 
-#include "tools/tool_window.h"
+#include "base/file_paths.h"
+#include "base/workbench_messages.h"
+#include "formats/file_io.h"
 
 #include <QDir>
 #include <QStringDecoder>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <limits>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
+namespace says = kestrava::workbench_messages;
 
 namespace kestrava {
 namespace {
@@ -24,14 +28,48 @@ bool IsSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-QString Quoted(const QString& text)
+// Every failure of the member rules is one of writing into the output folder.
+Failure Fails(const QString& message)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return Failure{message.toStdString(), FailureKind::CannotWrite};
 }
 
-fs::path FileSystemPath(const QString& path)
+// Writes all of `bytes` to `fd`; false with errno set when the system refused.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
 {
-    return fs::path(RoutinePath(path));
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        if (written == 0) {
+            // No progress and no reason from the system: the disk took nothing more.
+            errno = ENOSPC;
+            return false;
+        }
+        bytes = bytes.subspan(std::size_t(written));
+    }
+    return true;
+}
+
+// Creates `path` only when no file of that name exists and fills it: -1 with
+// errno set (EEXIST: the name is taken) when that cannot be done.
+int WriteNewFile(const QString& path, std::span<const std::uint8_t> bytes)
+{
+    const std::string name = RoutinePath(path);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    const bool written = WriteAll(fd, bytes);
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written)
+        error = errno;
+    if (error == 0)
+        return 0;
+    ::unlink(name.c_str());
+    errno = error;
+    return -1;
 }
 
 // The characters that code page 1252 puts at 0x80 to 0x9F (0 where it has none).
@@ -72,9 +110,9 @@ QString MemberNameText(const std::string& stored)
 std::optional<QString> WhyLeadsOutside(const QString& Name)
 {
     if (Name.isEmpty())
-        return QStringLiteral("it has no name");
+        return says::NoName();
     if (IsSeparator(Name.front()))
-        return QStringLiteral("it begins with ") + Quoted(Name.left(1));
+        return says::BeginsWith(Name.left(1));
     qsizetype start = 0;
     QStringView last;
     while (start <= Name.size()) {
@@ -83,14 +121,14 @@ std::optional<QString> WhyLeadsOutside(const QString& Name)
             ++end;
         const QStringView level = QStringView(Name).mid(start, end - start);
         if (level.size() >= 2 && level[0].isLetter() && level[0].unicode() < 0x80 && level[1] == QLatin1Char(':'))
-            return QStringLiteral("it holds the drive ") + Quoted(level.left(2).toString());
+            return says::HoldsDrive(level.left(2).toString());
         if (level == QLatin1String(".."))
-            return QStringLiteral("it has a level \"..\"");
+            return says::HasDotDotLevel();
         last = level;
         start = end + 1;
     }
     if (last.isEmpty() || last == QLatin1String("."))
-        return QStringLiteral("it names a folder, not a file");
+        return says::NamesAFolder();
     return std::nullopt;
 }
 
@@ -114,15 +152,15 @@ Status CreateMemberFolders(const QString& OutDir, const QString& Name)
         if (!IsSeparator(Name[at]))
             continue;
         const QString folder = MemberPath(OutDir, Name.left(at + 1));
-        const fs::path path = FileSystemPath(folder);
+        // Looked at without its last separator: with it, a file there reads as no folder and no file.
+        const fs::path path = FileSystemPath(folder.chopped(1));
         std::error_code ec;
         if (fs::is_directory(path, ec))
             continue;
         if (fs::exists(fs::symlink_status(path, ec)))
-            return Failure{"Cannot create the folder " + Quoted(folder).toStdString() +
-                           ": a file of that name is in the way"};
+            return Fails(says::CannotCreateFolder(folder, says::FileInTheWay()));
         if (!fs::create_directory(path, ec) && ec)
-            return Failure{"Cannot create the folder " + Quoted(folder).toStdString() + ": " + ec.message()};
+            return Fails(says::CannotCreateFolder(folder, says::WriteReason(ec)));
     }
     return Done{};
 }
@@ -139,10 +177,10 @@ std::optional<QString> TargetProblem(const QString& path)
     if (ec || !fs::exists(status))
         return std::nullopt;
     if (fs::is_directory(status))
-        return "Cannot write " + Quoted(path) + ": a folder of that name exists";
+        return says::OutputIsAFolder(path);
     constexpr auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((status.permissions() & writable) == fs::perms::none)
-        return "Cannot write " + Quoted(path) + ": the file is read-only";
+        return says::OutputIsReadOnly(path);
     return std::nullopt;
 }
 
@@ -166,34 +204,19 @@ Result<QString> WriteTemporaryFile(const QString& OutDir, const QString& wanted,
         if (avoid.contains(path, Qt::CaseInsensitive))
             continue;
         // Created only when no file of that name exists: nothing is ever replaced.
-        std::FILE* file = std::fopen(RoutinePath(path).c_str(), "wbx");
-        if (!file) {
-            if (errno == EEXIST)
-                continue;
-            return Failure{"Cannot write the temporary file " + Quoted(path).toStdString() + ": " +
-                           std::strerror(errno)};
-        }
-        const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        std::string reason = written ? std::string() : std::strerror(errno);
-        const bool closed = std::fclose(file) == 0;
-        if (written && !closed)
-            reason = std::strerror(errno);
-        if (!written || !closed) {
-            std::remove(RoutinePath(path).c_str());
-            return Failure{"Cannot write the temporary file " + Quoted(path).toStdString() + ": " + reason};
-        }
-        return path;
+        if (WriteNewFile(path, bytes) == 0)
+            return path;
+        if (errno != EEXIST)
+            return Fails(says::CannotWriteTemporary(path, says::WriteReason(errno)));
     }
-    return Failure{"Cannot write a temporary file in " + Quoted(OutDir).toStdString() + ": every name from " +
-                   Quoted(wanted).toStdString() + " to " +
-                   Quoted(TemporaryCandidate(wanted, Attempts - 1)).toStdString() + " is taken"};
+    return Fails(says::NoFreeTemporaryName(OutDir, wanted, TemporaryCandidate(wanted, Attempts - 1)));
 }
 
 Status RemoveTemporaryFile(const QString& path)
 {
     std::error_code ec;
     if (!fs::remove(FileSystemPath(path), ec) && ec)
-        return Failure{"Cannot delete the temporary file " + Quoted(path).toStdString() + ": " + ec.message()};
+        return Fails(says::CannotDeleteTemporary(path, says::WriteReason(ec)));
     return Done{};
 }
 
@@ -215,17 +238,166 @@ QSize PreviewOuterSize(QSize inside, QMargins frame)
 QString SkippedMembersMessage(const QList<SkippedMember>& skipped)
 {
     constexpr qsizetype Named = 10;
-    QString text = skipped.size() == 1
-                       ? QStringLiteral("1 member was not extracted, because its name would lead outside the "
-                                        "output folder:")
-                       : QString::number(skipped.size()) +
-                             QStringLiteral(" members were not extracted, because their names would lead outside "
-                                            "the output folder:");
+    const bool allOutside =
+        std::all_of(skipped.begin(), skipped.end(), [](const SkippedMember& member) { return member.LeadsOutside; });
+    QString text = says::MembersLeftOutHeading(skipped.size(), allOutside);
     for (qsizetype i = 0; i < std::min(Named, skipped.size()); ++i)
-        text += QLatin1Char('\n') + skipped[i].Name + QStringLiteral(" (") + skipped[i].Reason + QLatin1Char(')');
+        text += QLatin1Char('\n') + says::MemberLeftOut(skipped[i].Name, skipped[i].Reason, skipped[i].LeadsOutside,
+                                                         allOutside);
     if (skipped.size() > Named)
-        text += QStringLiteral("\nand ") + QString::number(skipped.size() - Named) + QStringLiteral(" more.");
+        text += QLatin1Char('\n') + says::MoreMembersLeftOut(skipped.size() - Named);
     return text;
+}
+
+std::string RunOutputs::Key(const QString& path)
+{
+    return FileSystemPath(path).lexically_normal().native();
+}
+
+bool RunOutputs::Has(const QString& path) const
+{
+    return written_.contains(Key(path));
+}
+
+void RunOutputs::Add(const QString& path)
+{
+    written_.insert(Key(path));
+}
+
+std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString& Name)
+{
+    if (auto why = WhyLeadsOutside(Name))
+        return SkippedMember{Name, *why};
+    const QString target = MemberPath(run.OutDir, Name);
+    if (run.Written.Has(target))
+        return SkippedMember{Name, says::WrittenBeforeInRun(target), false};
+    return std::nullopt;
+}
+
+namespace {
+
+// The callbacks of a conversion, its last message held back until the
+// routine goes on or returns: a routine that tells why it cannot write has
+// told the run's one stopping message, which START shows itself.
+class HeldMessage : public FormatCallbacks {
+public:
+    explicit HeldMessage(FormatCallbacks& to) : to_(to) {}
+    ~HeldMessage() override { Release(); }
+
+    void ResetRowProgress() override { Next().ResetRowProgress(); }
+    void ReportRowProgress(std::int32_t RowsDone, std::int32_t RowsTotal) override
+    {
+        Next().ReportRowProgress(RowsDone, RowsTotal);
+    }
+    void ResetEntryProgress() override { Next().ResetEntryProgress(); }
+    void ReportEntryProgress(std::int32_t EntriesDone, std::int32_t EntriesTotal) override
+    {
+        Next().ReportEntryProgress(EntriesDone, EntriesTotal);
+    }
+    std::string ChooseWorldPalette() override { return Next().ChooseWorldPalette(); }
+    void ShowMessage(const std::string& Text) override
+    {
+        Release();
+        held_ = Text;
+    }
+    bool ConfirmReplace(const std::string& Prompt) override { return Next().ConfirmReplace(Prompt); }
+
+    // Shows the held message, unless it is the one that `dropped` carries.
+    void Release(const Failure* dropped = nullptr)
+    {
+        if (auto text = std::exchange(held_, std::nullopt); text && !(dropped && dropped->message == *text))
+            to_.ShowMessage(*text);
+    }
+
+private:
+    // Whatever the routine does next comes after the message it showed.
+    FormatCallbacks& Next()
+    {
+        Release();
+        return to_;
+    }
+
+    FormatCallbacks& to_;
+    std::optional<std::string> held_;
+};
+
+// The member's bytes through a temporary file at the top of the output
+// folder, turned into a bitmap under the member's name. A member that the
+// conversion refused has been told and is no failure; one it cannot write is.
+Status ConvertMember(ExtractionRun& run, std::span<const std::uint8_t> bytes, const QString& target)
+{
+    // Found before the member's bytes are written anywhere.
+    if (auto blocked = TargetProblem(target))
+        return Fails(*blocked);
+    auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes, {target});
+    if (!temporary)
+        return temporary.failure();
+    run.TemporaryPath = *temporary;
+    HeldMessage callbacks(run.Callbacks);
+    const auto converted =
+        ConvertPbmpToBmp(RoutinePath(run.TemporaryPath), RoutinePath(target), run.PaletteFolder, callbacks);
+    const bool cannotWrite = !converted && converted.kind() == FailureKind::CannotWrite;
+    callbacks.Release(cannotWrite ? &converted.failure() : nullptr);
+    Status removed = RemoveTemporaryFile(run.TemporaryPath);
+    if (cannotWrite)
+        return converted.failure();
+    return removed;
+}
+
+} // namespace
+
+Status ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry, const QString& Name)
+{
+    auto Bytes = ReadVolMemberBytes(run.VolPath, Entry);
+    if (!Bytes)
+        return Bytes.failure();
+    if (auto made = CreateMemberFolders(run.OutDir, Name); !made)
+        return made;
+    if (run.Announce)
+        run.Announce(Name);
+    const QString target = MemberPath(run.OutDir, Name);
+    // Whole, then renamed over any older file of that name.
+    Status written = run.ConvertBitmaps && EndsInBmp(Name) ? ConvertMember(run, Bytes->bytes(), target)
+                                                           : WriteFileReplacing(RoutinePath(target), Bytes->bytes());
+    if (written)
+        run.Written.Add(target);
+    return written;
+}
+
+MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& Entry, const QString& Name)
+{
+    // Whatever goes wrong, there is no picture rather than another member's.
+    MemberPicture shown;
+    auto tell = [&job](const std::string& message) { job.Tell(QString::fromStdString(message)); };
+    auto Bytes = ReadVolMemberBytes(job.VolPath, Entry);
+    if (!Bytes) {
+        tell(Bytes.error());
+        return shown;
+    }
+    auto member = WriteTemporaryFile(job.OutDir, QStringLiteral("temp1.bmp"), Bytes->bytes());
+    if (!member) {
+        tell(member.error());
+        return shown;
+    }
+    job.TemporaryPath = *member;
+    // Taken empty beforehand, so that the conversion replaces only a file of its own.
+    auto bitmap = WriteTemporaryFile(job.OutDir, QStringLiteral("temp2.bmp"), {}, {*member});
+    if (!bitmap) {
+        tell(bitmap.error());
+    } else {
+        const auto size = ConvertPbmpToBmp(RoutinePath(*member), RoutinePath(*bitmap), job.PaletteFolder, job.Callbacks);
+        if (size && shown.Picture.load(*bitmap, "BMP"))
+            shown.Size = *size;
+        else if (size)
+            job.Tell(says::CannotShowPicture(Name, size->Width, size->Height));
+    }
+    if (auto removed = RemoveTemporaryFile(*member); !removed)
+        tell(removed.error());
+    if (auto removed = bitmap ? RemoveTemporaryFile(*bitmap) : Status(Done{}); !removed)
+        tell(removed.error());
+    if (shown.Size == BitmapSize{})
+        shown.Picture = QImage();
+    return shown;
 }
 
 } // namespace kestrava

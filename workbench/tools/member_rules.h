@@ -1,12 +1,15 @@
 #pragma once
 
 // The rules of the volume extractor and its preview that need no window:
-// where a member goes, which names are refused, the temporary files, and the
-// preview's size.
+// where a member goes, which names are refused, the temporary files, the
+// preview's size, and the two jobs on one member: extracting it and turning
+// it into a picture.
 
 #include "formats/conversions.h"
 #include "formats/result.h"
+#include "formats/volume.h"
 
+#include <QImage>
 #include <QList>
 #include <QMargins>
 #include <QSize>
@@ -14,9 +17,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 
 namespace kestrava {
 
@@ -68,12 +73,65 @@ QSize ZoomedPictureSize(BitmapSize picture, int zoom);
 // The preview window's outer size: the inside and the frame that Qt draws around it.
 QSize PreviewOuterSize(QSize inside, QMargins frame);
 
-// Members that START left alone, with the reason for each.
+// Members that START left alone, with the reason for each: their names lead
+// outside the output folder, or their file was written by a member before them.
 struct SkippedMember {
     QString Name;
     QString Reason;
+    bool LeadsOutside = true;
 };
 // One message for a run: the first ten by name, then how many more.
 QString SkippedMembersMessage(const QList<SkippedMember>& skipped);
+
+// The files that one START has written, so that no member of the run writes
+// over another's: "a\b", "a/b" and "a//b" are one file; "A" and "a" are two.
+class RunOutputs {
+public:
+    bool Has(const QString& path) const;
+    void Add(const QString& path);
+
+private:
+    static std::string Key(const QString& path);
+    std::unordered_set<std::string> written_;
+};
+
+// One START of the extractor: what it reads, where it writes, what it has written.
+struct ExtractionRun {
+    std::string VolPath;          // as the routines take it
+    QString OutDir;               // ends in a separator
+    bool ConvertBitmaps = false;  // "PBMP -> BMP"
+    std::string PaletteFolder;
+    FormatCallbacks& Callbacks;
+    // Runs once the member's folders exist, before it is written.
+    std::function<void(const QString& Name)> Announce;
+    RunOutputs Written;
+    QString TemporaryPath;        // the temporary file that the conversion read last
+};
+
+// Why START leaves the member out without reading it, or nothing.
+std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString& Name);
+
+// Extracts one member: reads it, creates its folders and writes it under its
+// name, through a temporary file and the conversion when it is a bitmap to
+// convert. A member that the conversion refused is no failure: it has told
+// why, and the run goes on. A failure names the file and keeps its kind.
+Status ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry, const QString& Name);
+
+// The preview of one member: its bytes through a temporary file and the
+// conversion into a second one, loaded as a picture; both files deleted.
+struct MemberPicture {
+    BitmapSize Size; // 0 by 0 when there is no picture
+    QImage Picture;
+};
+struct PreviewJob {
+    std::string VolPath;
+    QString OutDir; // ends in a separator
+    std::string PaletteFolder;
+    FormatCallbacks& Callbacks;
+    // Told every failure that the conversion did not tell itself.
+    std::function<void(const QString& message)> Tell;
+    QString TemporaryPath; // the member's temporary file
+};
+MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& Entry, const QString& Name);
 
 } // namespace kestrava

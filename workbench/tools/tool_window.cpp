@@ -8,7 +8,6 @@
 #include "tools/child_frame.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -127,11 +126,6 @@ void ToolWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-std::string RoutinePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace kestrava

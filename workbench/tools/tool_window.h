@@ -1,6 +1,7 @@
 #pragma once
 
 #include "art/tool_icons.h"
+#include "base/file_paths.h"
 #include "tools/batch.h"
 #include "tools/progress_form.h"
 #include "widgets/form_table.h"
@@ -84,8 +85,5 @@ QPointer<Form>& ToolWindowInstance()
     static QPointer<Form> instance;
     return instance;
 }
-
-// A path as the conversion routines take it (the file system's encoding).
-std::string RoutinePath(const QString& path);
 
 } // namespace kestrava

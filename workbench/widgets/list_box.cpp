@@ -83,11 +83,24 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
     inDoubleClick_ = false;
 }
 
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    keysDown_.insert(event->key());
+    QListWidget::keyPressEvent(event);
+}
+
 void ListBox::keyReleaseEvent(QKeyEvent* event)
 {
     QListWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
+    if (!event->isAutoRepeat() && keysDown_.remove(event->key()))
         emit KeyUp(event->key(), event->modifiers());
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event)
+{
+    // A key held while the focus leaves is released elsewhere.
+    keysDown_.clear();
+    QListWidget::focusOutEvent(event);
 }
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <QSet>
 #include <QString>
 
 namespace kestrava {
@@ -15,7 +16,8 @@ namespace kestrava {
 // MouseDown is emitted for every press of any mouse button over the list,
 // after the list has applied that press to its selection and current row: a
 // handler sees the outcome of the press, and what it changes stays. MouseUp
-// follows every release, KeyUp every key release while the list has the focus.
+// follows every release, KeyUp every release of a key that was pressed in the
+// list: the release of a key that closed a box elsewhere is not the list's.
 class ListBox : public QListWidget {
     Q_OBJECT
 
@@ -41,12 +43,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 
 private:
     bool inDoubleClick_ = false;
+    QSet<int> keysDown_; // pressed while the list had the focus, not yet released
 };
 
 } // namespace kestrava

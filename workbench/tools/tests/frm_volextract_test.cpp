@@ -27,7 +27,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 using namespace kestrava;
@@ -76,6 +80,31 @@ QStringList Tree(const QString& root)
     return found;
 }
 
+// Files of this process cannot grow past `bytes` while it lives: a write
+// beyond fails as on a full disk (with EFBIG rather than a signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    rlimit before_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
 QMdiSubWindow* FrameOf(QWidget* form)
 {
     return qobject_cast<QMdiSubWindow*>(form->parentWidget());
@@ -100,13 +129,18 @@ private slots:
     void extraction();
     void outputAtADriveRoot();
     void namesLeadingOutside();
+    void membersSharingAnOutput_data();
+    void membersSharingAnOutput();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
+    void fullOutputWhileConverting();
 
     void previewToggle();
     void zoomSequence();
     void previewSizingAndMembers();
     void previewWorldPalette();
+    void keyThatClosedABox_data();
+    void keyThatClosedABox();
     void pressWithMarkAllFiles();
     void previewOutlivesTheExtractor();
     void previewWithoutACurrentRow();
@@ -118,9 +152,11 @@ private:
     void WriteVolume(const QString& name, const std::vector<VolumeMember>& members);
     // A press and release on the volume's row of File1, as the user picks it.
     void Load(const QString& volume);
-    // Makes `row` of List1 current and releases a key there (Shift: it moves nothing).
+    // Makes `row` of List1 current and presses and releases a key there (Shift: it moves nothing).
     void KeyUpOn(int row);
     void Start();
+    // Loads the volume, sets "PBMP -> BMP" as asked and "Mark All Files", and presses START.
+    void ExtractAll(const QString& volume, bool convert);
     QString A(const QString& below = {}) const { return tree_->A(below); }
     QString B(const QString& below = {}) const { return tree_->B(below); }
 
@@ -189,12 +225,21 @@ void VolExtractTest::KeyUpOn(int row)
     ListBox& list = *window_->List1;
     list.setFocus();
     list.setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    QTest::keyPress(&list, Qt::Key_Shift);
     QTest::keyRelease(&list, Qt::Key_Shift);
 }
 
 void VolExtractTest::Start()
 {
     window_->cmdconvert->click();
+}
+
+void VolExtractTest::ExtractAll(const QString& volume, bool convert)
+{
+    Load(volume);
+    window_->Check2->setChecked(convert);
+    window_->Check1->setChecked(true);
+    Start();
 }
 
 void VolExtractTest::loadState()
@@ -381,10 +426,7 @@ void VolExtractTest::extraction()
                               {"top.bmp", Pbmp(4, 2, 2)}});
     // The user's own file of the temporary file's name stays as it is.
     QVERIFY(WriteBytes(B("out/temp.bmp"), Text("the user's own")));
-    Load("skins.vol");
-    w.Check2->setChecked(convert);
-    w.Check1->setChecked(true);
-    Start();
+    ExtractAll("skins.vol", convert);
 
     QCOMPARE(ReadBytes(B("out/Skins/notes.txt")), Text("notes"));
     QCOMPARE(ReadBytes(B("out/temp.bmp")), Text("the user's own"));
@@ -441,10 +483,7 @@ void VolExtractTest::namesLeadingOutside()
                                {"fine.txt", Text("in")}});
     const QString root = QFileInfo(tree_->DriveA()).path();
     const QStringList before = Tree(root);
-    Load("escape.vol");
-    w.Check2->setChecked(true);
-    w.Check1->setChecked(true);
-    Start();
+    ExtractAll("escape.vol", true);
 
     // Only the sound member is written; nothing anywhere else in the tree.
     QStringList after = Tree(root);
@@ -469,6 +508,49 @@ void VolExtractTest::namesLeadingOutside()
     after = Tree(root);
     after.removeAll("B/out/fine.txt");
     QCOMPARE(after, before);
+}
+
+void VolExtractTest::membersSharingAnOutput_data()
+{
+    extraction_data();
+}
+
+void VolExtractTest::membersSharingAnOutput()
+{
+    QFETCH(bool, convert);
+    frmvolextract& w = *window_;
+    WriteVolume("twice.vol", {{"same.txt", Text("first")},
+                              {"same.txt", Text("second")},
+                              {"d\\same.txt", Text("first d")},
+                              {"d/same.txt", Text("second d")},
+                              {"caf\xc3\xa9.txt", Text("UTF-8")},     // "café.txt" in UTF-8
+                              {"caf\xe9.txt", Text("code page")},     // and in code page 1252
+                              {"Case.txt", Text("upper")},
+                              {"case.txt", Text("lower")},
+                              {"pic.bmp", Pbmp(2, 2, 1)},
+                              {"pic.bmp", Pbmp(3, 3, 2)}});
+    ExtractAll("twice.vol", convert);
+
+    // The first of each pair is kept; letter case makes two files.
+    QCOMPARE(ReadBytes(B("out/same.txt")), Text("first"));
+    QCOMPARE(ReadBytes(B("out/d/same.txt")), Text("first d"));
+    QCOMPARE(ReadBytes(B(QString::fromUtf8("out/caf\xc3\xa9.txt"))), Text("UTF-8"));
+    QCOMPARE(ReadBytes(B("out/Case.txt")), Text("upper"));
+    QCOMPARE(ReadBytes(B("out/case.txt")), Text("lower"));
+    QCOMPARE(ReadBytes(B("out/pic.bmp")), convert ? ExpectedBitmap(2, 2, 1) : Pbmp(2, 2, 1));
+    QCOMPARE(Tree(B("out")), (QStringList{"Case.txt", QString::fromUtf8("caf\xc3\xa9.txt"), "case.txt", "d",
+                                          "d/same.txt", "pic.bmp", "same.txt"}));
+    // One message for the run names those left out and the file each would have replaced.
+    auto line = [this](const QString& name, const QString& file) {
+        return name + " (it would be written over \"" + QDir::toNativeSeparators(B("out/" + file)) +
+               "\", which a member before it wrote)";
+    };
+    const QString cafe = QString::fromUtf8("caf\xc3\xa9.txt");
+    const QStringList expected = {"4 members were not extracted:", line("same.txt", "same.txt"),
+                                  line("d/same.txt", "d/same.txt"), line(cafe, cafe), line("pic.bmp", "pic.bmp")};
+    QCOMPARE(messages_->Texts(), QStringList{expected.join('\n')});
+    // Their rows stay marked; every other row is unmarked.
+    QCOMPARE(SelectedRows(*w.List1), (QList<int>{1, 3, 5, 9}));
 }
 
 void VolExtractTest::outputThatCannotBeWritten_data()
@@ -516,6 +598,32 @@ void VolExtractTest::outputThatCannotBeWritten()
         QCOMPARE(ReadBytes(B("out/a.bmp")), Text("old"));
     else if (blocker == "file b")
         QCOMPARE(ReadBytes(B("out/a.bmp")), Pbmp(2, 2));
+}
+
+void VolExtractTest::fullOutputWhileConverting()
+{
+    frmvolextract& w = *window_;
+    // Each member (324 bytes) fits; each bitmap (1334 bytes) does not.
+    std::vector<VolumeMember> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({QString("m%1.bmp").arg(i, 2, 10, QChar('0')).toStdString(), Pbmp(16, 16, i)});
+    WriteVolume("many.vol", members);
+    Load("many.vol");
+    w.Check2->setChecked(true);
+    w.Check1->setChecked(true);
+    {
+        const FileSizeLimit full(1000);
+        QVERIFY(full.Active());
+        Start();
+    }
+
+    // One message, at the first member, as when a plain member cannot be written.
+    QCOMPARE(messages_->shown.size(), 1);
+    const QString text = messages_->shown.front().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(B("out/m00.bmp"))) && text.contains("stopped"), qPrintable(text));
+    QVERIFY(!messages_->shown.front().progressVisible);
+    QVERIFY(Tree(B("out")).isEmpty());
+    QCOMPARE(SelectedRows(*w.List1).size(), 40);
 }
 
 void VolExtractTest::previewToggle()
@@ -663,6 +771,48 @@ void VolExtractTest::previewWorldPalette()
         QCOMPARE(shownAt, QString("Grey"));
         QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{4, 4}));
     }
+}
+
+void VolExtractTest::keyThatClosedABox_data()
+{
+    QTest::addColumn<bool>("world"); // the chooser opens, else the conversion's message
+    QTest::newRow("palette chooser") << true;
+    QTest::newRow("not a Rorazor Erivud") << false;
+}
+
+void VolExtractTest::keyThatClosedABox()
+{
+    QFETCH(bool, world);
+    frmvolextract& w = *window_;
+    WriteVolume("box.vol", {{"a.bmp", world ? Pbmp(4, 4, 1, WorldPaletteId) : Text("no image at all")}});
+    Load("box.vol");
+    w.Command1->click();
+    ListBox& list = *w.List1;
+
+    // Every chooser that opens is closed by Enter pressed on it, as the user does.
+    int choosers = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&choosers] {
+        auto* chooser = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        ++choosers;
+        QTest::keyPress(chooser, Qt::Key_Return);
+        if (chooser->isVisible())
+            chooser->reject();
+    });
+    poll.start();
+    auto boxes = [&] { return choosers + messages_->shown.size(); };
+
+    KeyUpOn(0);
+    QCOMPARE(boxes(), 1);
+    // The release of that Enter arrives at the list: no key of the list's, no box again.
+    QTest::keyRelease(&list, Qt::Key_Return);
+    QCOMPARE(boxes(), 1);
+    // A key pressed and released in the list previews as before.
+    QTest::keyClick(&list, Qt::Key_Shift);
+    QCOMPARE(boxes(), 2);
 }
 
 void VolExtractTest::pressWithMarkAllFiles()

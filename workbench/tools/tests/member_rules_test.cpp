@@ -43,6 +43,7 @@ private slots:
     void sizingRule();
     void nameText();
     void skippedMessage();
+    void runOutputs();
 };
 
 void MemberRulesTest::leadsOutside_data()
@@ -100,7 +101,8 @@ void MemberRulesTest::memberFolders()
     QVERIFY(Write(out + "Flat", "file"));
     const Status blocked = CreateMemberFolders(out, "Flat\\a.bmp");
     QVERIFY(!blocked.ok());
-    QVERIFY2(QString::fromStdString(blocked.error()).contains(out + "Flat/"), blocked.error().c_str());
+    QCOMPARE(QString::fromStdString(blocked.error()),
+             "Cannot create the folder \"" + out + "Flat/\": a file of that name is in the way.");
 }
 
 void MemberRulesTest::bmpEnding_data()
@@ -150,7 +152,8 @@ void MemberRulesTest::temporaryFiles()
     // A folder that is not there: the failure names the file.
     auto nowhere = WriteTemporaryFile(out + "gone/", "temp.bmp", BytesOf("x"));
     QVERIFY(!nowhere.ok());
-    QVERIFY(QString::fromStdString(nowhere.error()).contains(out + "gone/temp.bmp"));
+    QCOMPARE(QString::fromStdString(nowhere.error()),
+             "Cannot write the temporary file \"" + out + "gone/temp.bmp\": its folder does not exist.");
 }
 
 void MemberRulesTest::sizingRule()
@@ -187,6 +190,23 @@ void MemberRulesTest::skippedMessage()
     QCOMPARE(lines[1], QString("\\m1 (it begins with \"\\\")"));
     QCOMPARE(lines[10], QString("\\m10 (it begins with \"\\\")"));
     QCOMPARE(lines.last(), QString("and 2 more."));
+
+    // Left out for another reason beside them: each line says which.
+    QCOMPARE(SkippedMembersMessage({{"..\\up.txt", "it has a level \"..\""}, {"a.txt", "written twice", false}}),
+             QString("2 members were not extracted:\n"
+                     "..\\up.txt (its name would lead outside the output folder: it has a level \"..\")\n"
+                     "a.txt (written twice)"));
+}
+
+void MemberRulesTest::runOutputs()
+{
+    RunOutputs written;
+    written.Add("/out/d/same.txt");
+    QVERIFY(written.Has("/out/d/same.txt"));
+    QVERIFY(written.Has("/out/d//same.txt"));
+    QVERIFY(written.Has("/out/./d/same.txt"));
+    QVERIFY(!written.Has("/out/d/Same.txt"));
+    QVERIFY(!written.Has("/out/same.txt"));
 }
 
 QTEST_GUILESS_MAIN(MemberRulesTest)
