@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev libgl-dev
-  xvfb xauth
+  xvfb xauth desktop-file-utils
   time  # /usr/bin/time, for bench/compare_with_copies.sh
   g++-mingw-w64-x86-64 wine wine64
 )
