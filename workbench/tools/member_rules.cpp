@@ -3,6 +3,7 @@
 #include "base/file_paths.h"
 #include "base/workbench_messages.h"
 #include "formats/file_io.h"
+#include "tools/forwarding_callbacks.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -279,45 +280,32 @@ namespace {
 // The callbacks of a conversion, its last message held back until the
 // routine goes on or returns: a routine that tells why it cannot write has
 // told the run's one stopping message, which START shows itself.
-class HeldMessage : public FormatCallbacks {
+class HeldMessage : public ForwardingCallbacks {
 public:
-    explicit HeldMessage(FormatCallbacks& to) : to_(to) {}
+    using ForwardingCallbacks::ForwardingCallbacks;
     ~HeldMessage() override { Release(); }
 
-    void ResetRowProgress() override { Next().ResetRowProgress(); }
-    void ReportRowProgress(std::int32_t RowsDone, std::int32_t RowsTotal) override
-    {
-        Next().ReportRowProgress(RowsDone, RowsTotal);
-    }
-    void ResetEntryProgress() override { Next().ResetEntryProgress(); }
-    void ReportEntryProgress(std::int32_t EntriesDone, std::int32_t EntriesTotal) override
-    {
-        Next().ReportEntryProgress(EntriesDone, EntriesTotal);
-    }
-    std::string ChooseWorldPalette() override { return Next().ChooseWorldPalette(); }
     void ShowMessage(const std::string& Text) override
     {
         Release();
         held_ = Text;
     }
-    bool ConfirmReplace(const std::string& Prompt) override { return Next().ConfirmReplace(Prompt); }
 
     // Shows the held message, unless it is the one that `dropped` carries.
     void Release(const Failure* dropped = nullptr)
     {
         if (auto text = std::exchange(held_, std::nullopt); text && !(dropped && dropped->message == *text))
-            to_.ShowMessage(*text);
+            Shown().ShowMessage(*text);
     }
 
 private:
     // Whatever the routine does next comes after the message it showed.
-    FormatCallbacks& Next()
+    FormatCallbacks& Next() override
     {
         Release();
-        return to_;
+        return Shown();
     }
 
-    FormatCallbacks& to_;
     std::optional<std::string> held_;
 };
 
