@@ -146,7 +146,11 @@ bool PlainWrite(const std::string& path, const std::vector<std::uint8_t>& bytes)
 }
 
 // The floor of an extraction: each member read and written, its folders made.
-bool ExtractDirectly(const std::string& volume, int count)
+// How the direct extraction writes a member: in place, as a plain copy does,
+// or whole and then renamed over the older file, as the window does.
+enum class DirectWrite { InPlace, Whole };
+
+bool ExtractDirectly(const std::string& volume, int count, DirectWrite how = DirectWrite::InPlace)
 {
     auto directory = ReadVolDirectory(volume);
     if (!directory)
@@ -157,10 +161,16 @@ bool ExtractDirectly(const std::string& volume, int count)
             continue;
         if (done++ == count)
             break;
-        auto bytes = ReadVolMember(volume, entry);
         const std::string path = MemberPathOf(DirectOut, entry.Name);
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
+        if (how == DirectWrite::Whole) {
+            auto bytes = ReadVolMemberBytes(volume, entry);
+            if (!bytes || !WriteFileReplacing(path, bytes->bytes()))
+                return false;
+            continue;
+        }
+        auto bytes = ReadVolMember(volume, entry);
         if (!bytes || !PlainWrite(path, *bytes))
             return false;
     }
@@ -229,6 +239,19 @@ void BM_ExtractDirectly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ExtractDirectly)->Arg(2'000)->Arg(SmallMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same routines that the window calls, without the window: each member
+// written whole and renamed over the older file.
+void BM_ExtractDirectlyWhole(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        if (!ExtractDirectly(PathOf("small.vol"), count, DirectWrite::Whole))
+            state.SkipWithError("the direct extraction failed");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ExtractDirectlyWhole)->Arg(SmallMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_StartLargeInWindow(benchmark::State& state)
 {
@@ -371,6 +394,8 @@ int main(int argc, char** argv)
                         "BM_ExtractDirectly/2000");
     reporter.PrintRatio("START over 10,000 x 4 KiB / direct extraction", "BM_StartInWindow/10000",
                         "BM_ExtractDirectly/10000");
+    reporter.PrintRatio("START over 10,000 x 4 KiB / the same routines called directly", "BM_StartInWindow/10000",
+                        "BM_ExtractDirectlyWhole/10000");
     reporter.PrintRatio("START over one 100 MiB member / plain copy", "BM_StartLargeInWindow", "BM_PlainCopyLarge");
     reporter.PrintRatio("preview 1024 x 1024, key release to picture / conversion", "BM_PreviewKeyUpToPicture",
                         "BM_ConvertAlone");
