@@ -19,7 +19,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrava;
 using namespace kestrava::testing;
@@ -81,6 +88,7 @@ private slots:
     void markAllFiles();
     void batchOfThreeWithAnOrdinaryBitmap();
     void nothingSelected();
+    void listedFileReplacedByAPipe();
     void progressIsDrawnInEveryBatch();
     void outputFolderIsSourceFolder();
     void outputThatCannotBeWritten_data();
@@ -338,6 +346,42 @@ void Pbmp2BmpTest::batchOfThreeWithAnOrdinaryBitmap()
     const ByteVector rows = Image(1).rows;
     QCOMPARE(image.pixelIndex(0, 0), int(rows[0]));
     QCOMPARE(image.pixel(4, 2), qRgb(rows[2 * 8 + 4], rows[2 * 8 + 4], rows[2 * 8 + 4]));
+}
+
+// A listed file that another program replaces by a named pipe before START:
+// refused at once with a message, and the batch goes on. Should the window
+// wait on the pipe, a writer lets it go after a while and the test fails.
+void Pbmp2BmpTest::listedFileReplacedByAPipe()
+{
+    frmpbmp2bmp& w = *window_;
+    w.Dir2->SetPath(B("out"));
+    Select({"a.bmp", "c.Bmp"});
+    const QString pipe = A("game/a.bmp");
+    QVERIFY(QFile::remove(pipe));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> waitedOn{false};
+    std::thread release([&] {
+        for (int k = 0; k < 100 && !done; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        waitedOn = true;
+        // Opening the other end lets a reader that waits on the pipe go on.
+        if (int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+    });
+    MessageAnswerer answerer;
+    w.cmdconvert->click();
+    done = true;
+    release.join();
+
+    QVERIFY2(!waitedOn, "START waited on the pipe");
+    QCOMPARE(answerer.Texts(),
+             QStringList{"Cannot read \"" + QDir::toNativeSeparators(pipe) + "\": it is not an ordinary file."});
+    QVERIFY(!QFile::exists(B("out/a.bmp")));
+    QCOMPARE(ReadBytes(B("out/c.Bmp")), ExpectedBitmap(3));
 }
 
 void Pbmp2BmpTest::nothingSelected()
