@@ -145,12 +145,24 @@ bool PlainWrite(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return std::fclose(file) == 0 && written;
 }
 
-// The floor of an extraction: each member read and written, its folders made.
-// How the direct extraction writes a member: in place, as a plain copy does,
-// or whole and then renamed over the older file, as the window does.
+// How the floor of an extraction writes each member: in place, as a plain
+// copy does, or whole and then renamed over the older file, as the window does.
 enum class DirectWrite { InPlace, Whole };
 
-bool ExtractDirectly(const std::string& volume, int count, DirectWrite how = DirectWrite::InPlace)
+bool WriteInPlace(const std::string& volume, const VolDirectoryEntry& entry, const std::string& path)
+{
+    auto bytes = ReadVolMember(volume, entry);
+    return bytes && PlainWrite(path, *bytes);
+}
+
+bool WriteWhole(const std::string& volume, const VolDirectoryEntry& entry, const std::string& path)
+{
+    auto bytes = ReadVolMemberBytes(volume, entry);
+    return bytes && WriteFileReplacing(path, bytes->bytes());
+}
+
+// The floor of an extraction: each member read and written, its folders made.
+bool ExtractDirectly(const std::string& volume, int count, DirectWrite how)
 {
     auto directory = ReadVolDirectory(volume);
     if (!directory)
@@ -164,14 +176,7 @@ bool ExtractDirectly(const std::string& volume, int count, DirectWrite how = Dir
         const std::string path = MemberPathOf(DirectOut, entry.Name);
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
-        if (how == DirectWrite::Whole) {
-            auto bytes = ReadVolMemberBytes(volume, entry);
-            if (!bytes || !WriteFileReplacing(path, bytes->bytes()))
-                return false;
-            continue;
-        }
-        auto bytes = ReadVolMember(volume, entry);
-        if (!bytes || !PlainWrite(path, *bytes))
+        if (!(how == DirectWrite::Whole ? WriteWhole(volume, entry, path) : WriteInPlace(volume, entry, path)))
             return false;
     }
     return true;
@@ -229,29 +234,29 @@ void BM_StartInWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartInWindow)->Arg(2'000)->Arg(SmallMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ExtractDirectly(benchmark::State& state)
+// Written in place, as a plain copy does; or, as the window writes them, each
+// member whole and renamed over the older file: the same routines that the
+// window calls, without the window.
+void BM_ExtractDirectly(benchmark::State& state, DirectWrite how)
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
-        if (!ExtractDirectly(PathOf("small.vol"), count))
+        if (!ExtractDirectly(PathOf("small.vol"), count, how))
             state.SkipWithError("the direct extraction failed");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ExtractDirectly)->Arg(2'000)->Arg(SmallMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// The same routines that the window calls, without the window: each member
-// written whole and renamed over the older file.
-void BM_ExtractDirectlyWhole(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        if (!ExtractDirectly(PathOf("small.vol"), count, DirectWrite::Whole))
-            state.SkipWithError("the direct extraction failed");
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_ExtractDirectlyWhole)->Arg(SmallMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExtractDirectly, InPlace, DirectWrite::InPlace)
+    ->Arg(2'000)
+    ->Arg(SmallMembers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExtractDirectly, Whole, DirectWrite::Whole)
+    ->Arg(SmallMembers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_StartLargeInWindow(benchmark::State& state)
 {
@@ -391,11 +396,11 @@ int main(int argc, char** argv)
     std::printf("\nWindow against the floor, in this run:\n");
     reporter.PrintRatio("listing 100,000 members / ReadVolDirectory", "BM_ListVolumeInWindow", "BM_ReadVolDirectory");
     reporter.PrintRatio("START over 2,000 x 4 KiB / direct extraction", "BM_StartInWindow/2000",
-                        "BM_ExtractDirectly/2000");
+                        "BM_ExtractDirectly/InPlace/2000");
     reporter.PrintRatio("START over 10,000 x 4 KiB / direct extraction", "BM_StartInWindow/10000",
-                        "BM_ExtractDirectly/10000");
+                        "BM_ExtractDirectly/InPlace/10000");
     reporter.PrintRatio("START over 10,000 x 4 KiB / the same routines called directly", "BM_StartInWindow/10000",
-                        "BM_ExtractDirectlyWhole/10000");
+                        "BM_ExtractDirectly/Whole/10000");
     reporter.PrintRatio("START over one 100 MiB member / plain copy", "BM_StartLargeInWindow", "BM_PlainCopyLarge");
     reporter.PrintRatio("preview 1024 x 1024, key release to picture / conversion", "BM_PreviewKeyUpToPicture",
                         "BM_ConvertAlone");
