@@ -1,5 +1,6 @@
 #include "controls/drives.h"
 
+#include "base/file_paths.h"
 #include "controls/folder_listing.h"
 
 #include <QDir>
@@ -47,14 +48,14 @@ bool IsSystemMountPoint(const QString& root)
 
 QString DriveLabel(const QString& root, const QString& name)
 {
-    QString label = QDir::toNativeSeparators(root);
+    QString label = ShownText(QDir::toNativeSeparators(root));
 #ifdef _WIN32
     if (label.endsWith(QLatin1Char('\\')))
         label.chop(1);
 #endif
     const QString lastPart = QFileInfo(root).fileName();
     if (!name.isEmpty() && name != lastPart)
-        label += QStringLiteral(" [%1]").arg(name);
+        label += QStringLiteral(" [%1]").arg(ShownText(name));
     return label;
 }
 
@@ -161,14 +162,14 @@ QString DriveTable::RootOf(const QString& path) const
 
 QString DriveTable::CurrentDrive() const
 {
-    return RootOf(QDir::currentPath());
+    return RootOf(CurrentFolderPath());
 }
 
 QString DriveTable::CurrentFolder(const QString& root) const
 {
     const QString drive = QDir::cleanPath(QDir::fromNativeSeparators(root));
     // Empty when the process's current folder has been removed.
-    const QString current = QDir::currentPath();
+    const QString current = CurrentFolderPath();
     if (!current.isEmpty()) {
         const QString folder = CleanFolderPath(current);
         if (RootOf(folder) == drive)
