@@ -117,6 +117,9 @@ void FileNameTextTest::cleanup()
     SetMessageHook({});
     QDir::setCurrent(startFolder_);
     DriveTable::SetSource({});
+    // Qt's own removal of the folder does not find names that are no valid UTF-8.
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
     tree_.reset();
 }
 
