@@ -5,10 +5,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#ifdef __linux__
+#include <mntent.h>
+#endif
 
 namespace kestrava {
 namespace {
@@ -69,6 +77,26 @@ QList<DriveEntry> SystemDrives()
         drives.append({root, DriveLabel(root, storage.isReady() ? storage.name() : QString()), false});
     }
     return drives;
+#elif defined(__linux__)
+    // The mount table read directly: Qt's reading of it loses the bytes of a
+    // mount point whose name is no valid UTF-8. Qt still gives the labels.
+    QHash<QString, QString> labels;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
+        labels.insert(storage.rootPath(), storage.name());
+    QList<MountedVolume> volumes;
+    if (FILE* table = ::setmntent("/proc/self/mounts", "r")) {
+        while (const mntent* entry = ::getmntent(table)) {
+            // Bind mounts of single files (/etc/hosts in a container) are no drives.
+            std::error_code error;
+            if (!std::filesystem::is_directory(entry->mnt_dir, error))
+                continue;
+            const QString root = FromRoutineText(entry->mnt_dir);
+            volumes.append({root, QByteArray(entry->mnt_type), labels.value(root)});
+        }
+        ::endmntent(table);
+    }
+    const char* home = std::getenv("HOME");
+    return UserDrives(volumes, home && *home ? FromRoutineText(home) : QDir::homePath());
 #else
     QList<MountedVolume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
