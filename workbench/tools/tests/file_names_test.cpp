@@ -183,6 +183,7 @@ private slots:
     void markAllFilesConvertsEachFileItself();
     void everyWindowReadsAndWritesSuchNames_data();
     void everyWindowReadsAndWritesSuchNames();
+    void extractorMessageNamesSuchAFolder();
 
 private:
     // The drives' folders end in "/".
@@ -325,6 +326,27 @@ void FileNamesTest::everyWindowReadsAndWritesSuchNames()
     QCOMPARE(FilesBelow(out), outputs);
     for (qsizetype i = 0; i < contents.size(); ++i)
         QCOMPARE(ReadRaw(out + "/" + outputs[i].toStdString()), contents[i]);
+}
+
+void FileNamesTest::extractorMessageNamesSuchAFolder()
+{
+    // A file in the way of a member's folder, in an output folder of an invalid name.
+    QVERIFY(WriteRaw(RawA("game/stuff.vol"), Bytes(VolumeBytes({{"Docs\\second.txt", {'t', 'w', 'o'}}}))));
+    QVERIFY(fs::create_directory(RawB("\xfc" "ber")));
+    QVERIFY(WriteRaw(RawB("\xfc" "ber/Docs"), "in the way"));
+    auto* w = OpenTool<frmvolextract>(&frmMain::mnuToolsvolextract_Click);
+    QVERIFY(w);
+    const auto closeAfter = qScopeGuard([] { CloseTool<frmvolextract>(); });
+    w->Dir2->SetPath(tree_->B());
+    QVERIFY(OpenShownRow(*w->Dir2, "\\xFCber"));
+    QVERIFY(PickShownRow(*w->File1, "stuff.vol"));
+    w->Check1->setChecked(true);
+    w->cmdconvert->click();
+
+    QCOMPARE(messages_->Texts().size(), 1);
+    const QString folder = QDir::toNativeSeparators(tree_->B("\\xFCber/Docs/"));
+    QVERIFY2(messages_->Texts().front().startsWith("Cannot create the folder \"" + folder + "\""),
+             qPrintable(messages_->Texts().front()));
 }
 
 QTEST_MAIN(FileNamesTest)
