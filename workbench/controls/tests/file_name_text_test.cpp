@@ -233,7 +233,7 @@ void FileNameTextTest::folderOfSuchANameOpensAndIsTold()
     // A folder of such a name that cannot be read is told in the lists' form.
     dir->SetPath(dir->Path() + QChar(0xDCFF));
     QCOMPARE(messages_.size(), 1);
-    QVERIFY2(messages_.front().contains(QDir::toNativeSeparators("\\xE9t\\xE9\\xFF\"")), qPrintable(messages_.front()));
+    QVERIFY2(messages_.front().contains("\\xE9t\\xE9\\xFF\""), qPrintable(messages_.front()));
 }
 
 void FileNameTextTest::currentFolderOfSuchAName()
