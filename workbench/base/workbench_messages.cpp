@@ -1,5 +1,6 @@
 #include "base/workbench_messages.h"
 
+#include "base/file_paths.h"
 #include "formats/messages.h"
 
 namespace kestrava::workbench_messages {
@@ -10,9 +11,10 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// The file names in the formats library's texts are kept byte for byte.
 QString Words(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return FromRoutineText(text);
 }
 
 // The formats library's reasons speak of errno values; other categories
@@ -116,12 +118,12 @@ QString CannotDeleteTemporary(const QString& path, const QString& reason)
 
 QString OutputIsAFolder(const QString& path)
 {
-    return Words(messages::CannotWrite(path.toStdString(), messages::FolderOfThatName()));
+    return Words(messages::CannotWrite(RoutineText(path), messages::FolderOfThatName()));
 }
 
 QString OutputIsReadOnly(const QString& path)
 {
-    return Words(messages::CannotWrite(path.toStdString(), messages::ReadOnlyFile()));
+    return Words(messages::CannotWrite(RoutineText(path), messages::ReadOnlyFile()));
 }
 
 QString ExtractionStopped(const QString& failure)

@@ -1,8 +1,10 @@
 #include "controls/dir_list_box.h"
 
+#include "base/file_paths.h"
 #include "controls/drives.h"
 #include "controls/folder_listing.h"
 #include "controls/list_message.h"
+#include "controls/shown_name_delegate.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -14,20 +16,20 @@ namespace kestrava {
 namespace {
 
 // Draws each entry shifted right by its indent step, as the levels of a folder list are.
-class IndentDelegate : public QStyledItemDelegate {
+class IndentDelegate : public ShownNameDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ShownNameDelegate::ShownNameDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem shifted(option);
         shifted.rect.setLeft(option.rect.left() + Indent(option, index));
-        QStyledItemDelegate::paint(painter, shifted, index);
+        ShownNameDelegate::paint(painter, shifted, index);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QSize size = ShownNameDelegate::sizeHint(option, index);
         size.rwidth() += Indent(option, index);
         return size;
     }
@@ -51,7 +53,7 @@ DirListBox::DirListBox(QWidget* parent) : QListWidget(parent)
 
     // A current folder that has gone or cannot be read: its nearest readable
     // parent, without a message, as nothing was asked for yet.
-    QString folder = CleanFolderPath(QDir::currentPath());
+    QString folder = CleanFolderPath(CurrentFolderPath());
     drive_ = DriveTable::Instance().RootOf(folder);
     while (!OpenFolder(folder, false)) {
         const QString parentFolder = QFileInfo(folder).absolutePath();

@@ -1,5 +1,6 @@
 #include "controls/drive_list_box.h"
 
+#include "base/file_paths.h"
 #include "base/workbench_messages.h"
 #include "controls/drives.h"
 #include "controls/folder_listing.h"
@@ -55,7 +56,7 @@ void DriveListBox::FillDrives()
     }
     // The chosen drive stays listed while it is chosen, also when it is gone.
     if (!listed)
-        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), QDir::toNativeSeparators(drive_), drive_);
+        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), ShownText(QDir::toNativeSeparators(drive_)), drive_);
     setCurrentIndex(findData(drive_));
 }
 

@@ -1,13 +1,22 @@
 #include "controls/drives.h"
 
+#include "base/file_paths.h"
 #include "controls/folder_listing.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#ifdef __linux__
+#include <mntent.h>
+#endif
 
 namespace kestrava {
 namespace {
@@ -47,14 +56,14 @@ bool IsSystemMountPoint(const QString& root)
 
 QString DriveLabel(const QString& root, const QString& name)
 {
-    QString label = QDir::toNativeSeparators(root);
+    QString label = ShownText(QDir::toNativeSeparators(root));
 #ifdef _WIN32
     if (label.endsWith(QLatin1Char('\\')))
         label.chop(1);
 #endif
     const QString lastPart = QFileInfo(root).fileName();
     if (!name.isEmpty() && name != lastPart)
-        label += QStringLiteral(" [%1]").arg(name);
+        label += QStringLiteral(" [%1]").arg(ShownText(name));
     return label;
 }
 
@@ -68,6 +77,26 @@ QList<DriveEntry> SystemDrives()
         drives.append({root, DriveLabel(root, storage.isReady() ? storage.name() : QString()), false});
     }
     return drives;
+#elif defined(__linux__)
+    // The mount table read directly: Qt's reading of it loses the bytes of a
+    // mount point whose name is no valid UTF-8. Qt still gives the labels.
+    QHash<QString, QString> labels;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
+        labels.insert(storage.rootPath(), storage.name());
+    QList<MountedVolume> volumes;
+    if (FILE* table = ::setmntent("/proc/self/mounts", "r")) {
+        while (const mntent* entry = ::getmntent(table)) {
+            // Bind mounts of single files (/etc/hosts in a container) are no drives.
+            std::error_code error;
+            if (!std::filesystem::is_directory(entry->mnt_dir, error))
+                continue;
+            const QString root = FromRoutineText(entry->mnt_dir);
+            volumes.append({root, QByteArray(entry->mnt_type), labels.value(root)});
+        }
+        ::endmntent(table);
+    }
+    const char* home = std::getenv("HOME");
+    return UserDrives(volumes, home && *home ? FromRoutineText(home) : QDir::homePath());
 #else
     QList<MountedVolume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
@@ -161,14 +190,14 @@ QString DriveTable::RootOf(const QString& path) const
 
 QString DriveTable::CurrentDrive() const
 {
-    return RootOf(QDir::currentPath());
+    return RootOf(CurrentFolderPath());
 }
 
 QString DriveTable::CurrentFolder(const QString& root) const
 {
     const QString drive = QDir::cleanPath(QDir::fromNativeSeparators(root));
     // Empty when the process's current folder has been removed.
-    const QString current = QDir::currentPath();
+    const QString current = CurrentFolderPath();
     if (!current.isEmpty()) {
         const QString folder = CleanFolderPath(current);
         if (RootOf(folder) == drive)

@@ -1,7 +1,9 @@
 #include "controls/file_list_box.h"
 
+#include "base/file_paths.h"
 #include "controls/folder_listing.h"
 #include "controls/list_message.h"
+#include "controls/shown_name_delegate.h"
 
 #include <QDir>
 
@@ -9,7 +11,8 @@ namespace kestrava {
 
 FileListBox::FileListBox(QWidget* parent) : ListBox(parent)
 {
-    path_ = CleanFolderPath(QDir::currentPath());
+    setItemDelegate(new ShownNameDelegate(this));
+    path_ = CleanFolderPath(CurrentFolderPath());
     Read(path_, pattern_, false);
 }
 

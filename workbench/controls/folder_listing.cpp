@@ -72,13 +72,27 @@ NamePattern::NamePattern(const QString& patterns)
 
 bool NamePattern::Matches(const QString& name) const
 {
+    // Regular expressions match no text that holds a lone surrogate: a byte
+    // of a name that is no valid UTF-8 is matched as one character of its own.
+    QString text = name;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (IsEscapedByte(name, at))
+            text[at] = QChar::ReplacementCharacter;
+    }
     return std::any_of(patterns_.begin(), patterns_.end(),
-                       [&name](const QRegularExpression& pattern) { return pattern.match(name).hasMatch(); });
+                       [&text](const QRegularExpression& pattern) { return pattern.match(text).hasMatch(); });
 }
 
 QString CleanFolderPath(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+    const QString forward = QDir::fromNativeSeparators(path);
+#ifndef _WIN32
+    // Below the current folder as its name is, which Qt's own reading of it may not keep.
+    const QString current = CurrentFolderPath();
+    if (QDir::isRelativePath(forward) && !current.isEmpty())
+        return QDir::cleanPath(current + QLatin1Char('/') + forward);
+#endif
+    return QDir::cleanPath(QFileInfo(forward).absoluteFilePath());
 }
 
 } // namespace kestrava

@@ -1,5 +1,6 @@
 #include "tools/batch.h"
 
+#include "base/file_paths.h"
 #include "base/workbench_messages.h"
 #include "tools/frm_progress.h"
 #include "tools/workbench_callbacks.h"
@@ -14,7 +15,7 @@ namespace {
 void TellFailure(const QString& name, const std::string& what)
 {
     WorkbenchCallbacks callbacks;
-    callbacks.ShowMessage(workbench_messages::CannotProcess(name, QString::fromStdString(what)).toStdString());
+    callbacks.ShowMessage(RoutineText(workbench_messages::CannotProcess(name, FromRoutineText(what))));
 }
 
 // Sets the caption back when the frame ends, before the window hides.
@@ -84,7 +85,7 @@ ProgressShown::~ProgressShown()
 void ShowBatchEntryCaption(frmProgress* progress, const QString& name)
 {
     if (progress)
-        progress->SetCaption(QStringLiteral("Progress - ") + name);
+        progress->SetCaption(QStringLiteral("Progress - ") + ShownText(name));
 }
 
 void RunProgressBatch(frmProgress* progress, const QListWidget& list, const EntryStep& step, BatchCaption caption)

@@ -162,7 +162,7 @@ void frmvolextract::ShowVolumeMembers(const QString& path)
         VolIndex = std::move(*directory);
     } else {
         VolIndex.clear();
-        ShowMessageBox(this, QString::fromStdString(directory.error()));
+        ShowMessageBox(this, FromRoutineText(directory.error()));
     }
     // Each list is filled in one step: row by row would lay it out anew for every row.
     QStringList stored;
@@ -257,7 +257,7 @@ void frmvolextract::cmdconvert_Click()
             if (!run.TemporaryPath.isEmpty())
                 infile = run.TemporaryPath;
             if (!extracted) {
-                stoppedBy = QString::fromStdString(extracted.error());
+                stoppedBy = FromRoutineText(extracted.error());
                 return Flow::Stop;
             }
             Unmark(row);
@@ -331,7 +331,7 @@ void frmvolextract::PreviewMember()
     const QString OutDir = OutputFolder();
 
     if (auto made = CreateMemberFolders(OutDir, Name); !made)
-        ShowMessageBox(this, QString::fromStdString(made.error()));
+        ShowMessageBox(this, FromRoutineText(made.error()));
     if (!EndsInBmp(Name))
         return;
 

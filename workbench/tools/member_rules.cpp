@@ -32,7 +32,7 @@ bool IsSeparator(QChar c)
 // Every failure of the member rules is one of writing into the output folder.
 Failure Fails(const QString& message)
 {
-    return Failure{message.toStdString(), FailureKind::CannotWrite};
+    return Failure{RoutineText(message), FailureKind::CannotWrite};
 }
 
 // Writes all of `bytes` to `fd`; false with errno set when the system refused.
@@ -356,7 +356,7 @@ MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& En
 {
     // Whatever goes wrong, there is no picture rather than another member's.
     MemberPicture shown;
-    auto tell = [&job](const std::string& message) { job.Tell(QString::fromStdString(message)); };
+    auto tell = [&job](const std::string& message) { job.Tell(FromRoutineText(message)); };
     auto Bytes = ReadVolMemberBytes(job.VolPath, Entry);
     if (!Bytes) {
         tell(Bytes.error());

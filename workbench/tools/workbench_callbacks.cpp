@@ -1,5 +1,6 @@
 #include "tools/workbench_callbacks.h"
 
+#include "base/file_paths.h"
 #include "forms/window_drawing.h"
 #include "tools/frm_progress.h"
 #include "tools/palette_chooser.h"
@@ -60,12 +61,12 @@ std::string WorkbenchCallbacks::ChooseWorldPalette()
 
 void WorkbenchCallbacks::ShowMessage(const std::string& Text)
 {
-    ShowMessageBox(nullptr, QString::fromStdString(Text));
+    ShowMessageBox(nullptr, FromRoutineText(Text));
 }
 
 bool WorkbenchCallbacks::ConfirmReplace(const std::string& Prompt)
 {
-    return ShowMessageBox(nullptr, QString::fromStdString(Prompt), MessageButtons::YesNo) == MessageAnswer::Yes;
+    return ShowMessageBox(nullptr, FromRoutineText(Prompt), MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 } // namespace kestrava

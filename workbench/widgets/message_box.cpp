@@ -1,5 +1,6 @@
 #include "widgets/message_box.h"
 
+#include "base/file_paths.h"
 #include "forms/window_drawing.h"
 
 #include <QMessageBox>
@@ -23,12 +24,13 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons
     // The box holds up whatever runs (a batch): what that has reached is on
     // screen before it opens.
     FramePacer::DrawAllWaiting();
-    const MessageRequest request{owner, QStringLiteral("Kestrava"), text, buttons};
+    // A file name that is no valid UTF-8 shows its bytes legibly, as the lists do.
+    const MessageRequest request{owner, QStringLiteral("Kestrava"), ShownText(text), buttons};
     if (Hook())
         return Hook()(request);
 
     const bool yesNo = buttons == MessageButtons::YesNo;
-    QMessageBox box(QMessageBox::NoIcon, request.Title, text,
+    QMessageBox box(QMessageBox::NoIcon, request.Title, request.Text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner ? owner->window() : nullptr);
     box.setObjectName(QStringLiteral("MsgBox"));
     box.setTextFormat(Qt::PlainText);
