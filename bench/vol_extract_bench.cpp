@@ -158,7 +158,7 @@ bool WriteInPlace(const std::string& volume, const VolDirectoryEntry& entry, con
 bool WriteWhole(const std::string& volume, const VolDirectoryEntry& entry, const std::string& path)
 {
     auto bytes = ReadVolMemberBytes(volume, entry);
-    return bytes && WriteFileReplacing(path, bytes->bytes());
+    return bytes && WriteFileReplacing(path, bytes->bytes(), &*bytes);
 }
 
 // The floor of an extraction: each member read and written, its folders made.

@@ -90,6 +90,13 @@ QString WrittenBeforeInRun(const QString& target)
     return QStringLiteral("it would be written over %1, which a member before it wrote").arg(Quoted(target));
 }
 
+QString RefusedByConversion(const QString& message)
+{
+    // Said inside the parentheses of the list's line, without its own full stop.
+    const QString said = message.endsWith(QLatin1Char('.')) ? message.chopped(1) : message;
+    return QStringLiteral("\"PBMP -> BMP\" refused it: ") + said;
+}
+
 QString CannotCreateFolder(const QString& folder, const QString& reason)
 {
     return QStringLiteral("Cannot create the folder %1: %2.").arg(Quoted(folder), reason);
@@ -124,6 +131,11 @@ QString OutputIsAFolder(const QString& path)
 QString OutputIsReadOnly(const QString& path)
 {
     return Words(messages::CannotWrite(RoutineText(path), messages::ReadOnlyFile()));
+}
+
+QString OutputIsNotAnOrdinaryFile(const QString& path)
+{
+    return Words(messages::CannotWrite(path.toStdString(), messages::NotAnOrdinaryFile()));
 }
 
 QString ExtractionStopped(const QString& failure)

@@ -31,6 +31,8 @@ QString HasDotDotLevel();
 QString NamesAFolder();
 // Why a member is left out although its name is sound.
 QString WrittenBeforeInRun(const QString& target);
+// Why a member is not extracted although START read it: "PBMP -> BMP" told `message`.
+QString RefusedByConversion(const QString& message);
 
 // The member folders and the temporary files.
 QString CannotCreateFolder(const QString& folder, const QString& reason);
@@ -41,6 +43,7 @@ QString CannotDeleteTemporary(const QString& path, const QString& reason);
 // An output that cannot be replaced at all.
 QString OutputIsAFolder(const QString& path);
 QString OutputIsReadOnly(const QString& path);
+QString OutputIsNotAnOrdinaryFile(const QString& path);
 
 // The end of a START that stopped at `failure`.
 QString ExtractionStopped(const QString& failure);

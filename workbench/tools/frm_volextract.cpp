@@ -240,7 +240,11 @@ void frmvolextract::cmdconvert_Click()
                       .ConvertBitmaps = Check2->isChecked(),
                       .PaletteFolder = PaletteFolder(),
                       .Callbacks = callbacks,
-                      .Announce = [](const QString& Name) { ShowBatchEntryCaption(Module1::ProgressForm, Name); },
+                      .Announce =
+                          [this](const QString& Name) {
+                              ShowBatchEntryCaption(Module1::ProgressForm, Name);
+                              emit Extracting(Name);
+                          },
                       .Written = {},
                       .TemporaryPath = {}};
     QList<SkippedMember> skipped;
@@ -253,12 +257,17 @@ void frmvolextract::cmdconvert_Click()
                 skipped.append(*left);
                 return Flow::Next;
             }
-            const Status extracted = ExtractMember(run, ListedMembers.at(std::size_t(row)), Name);
+            const auto extracted = ExtractMember(run, ListedMembers.at(std::size_t(row)), Name);
             if (!run.TemporaryPath.isEmpty())
                 infile = run.TemporaryPath;
             if (!extracted) {
                 stoppedBy = FromRoutineText(extracted.error());
                 return Flow::Stop;
+            }
+            // Refused by the conversion: told, not written, its row left marked.
+            if (*extracted) {
+                skipped.append(**extracted);
+                return Flow::Next;
             }
             Unmark(row);
             return Flow::Next;

@@ -52,6 +52,11 @@ public:
     static inline QString OutFile;
     static inline std::int16_t Zoom = 1;
 
+signals:
+    // START is about to write the member `Name`: its bytes are read and its
+    // folders made, its progress caption set.
+    void Extracting(const QString& Name);
+
 public slots:
     void Form_Load() override;
     void UpdateStartButton() override;

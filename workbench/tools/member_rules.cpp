@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,14 +174,22 @@ bool EndsInBmp(const QString& Name)
 
 std::optional<QString> TargetProblem(const QString& path)
 {
-    std::error_code ec;
-    const fs::file_status status = fs::status(FileSystemPath(path), ec);
-    if (ec || !fs::exists(status))
+    const std::string name = RoutinePath(path);
+    struct stat status {};
+    // Through links, as the write goes. Nothing there, or nothing that can be
+    // looked at: the write itself tells why it cannot go on.
+    if (::stat(name.c_str(), &status) != 0)
         return std::nullopt;
-    if (fs::is_directory(status))
+    if (S_ISDIR(status.st_mode))
         return says::OutputIsAFolder(path);
-    constexpr auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((status.permissions() & writable) == fs::perms::none)
+    // A device or a pipe would be replaced by a plain file, not written.
+    if (!S_ISREG(status.st_mode))
+        return says::OutputIsNotAnOrdinaryFile(path);
+    // The mode bits hold even for a user whom the system lets write anything;
+    // renaming over a file must not do what writing it would not.
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return says::OutputIsReadOnly(path);
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
         return says::OutputIsReadOnly(path);
     return std::nullopt;
 }
@@ -277,6 +286,38 @@ std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString&
 
 namespace {
 
+// What became of a member that did not fail: written (nothing), or left out and why.
+using Outcome = std::optional<SkippedMember>;
+
+// The callbacks of a conversion of a member's temporary file: the user chose
+// the member, not that file, so every message names the member as listed.
+// The routines quote every path they name, so the quoted path is what is replaced.
+class MemberMessages : public ForwardingCallbacks {
+public:
+    MemberMessages(FormatCallbacks& shown, const QString& temporary, const QString& Name)
+        : ForwardingCallbacks(shown), temporary_(Quoted(RoutinePath(temporary))), name_(Quoted(Name.toStdString()))
+    {
+    }
+
+    // `text` with the temporary file's name, as the routine quotes it, replaced by the member's.
+    std::string Named(std::string text) const
+    {
+        for (std::size_t at = text.find(temporary_); at != std::string::npos;
+             at = text.find(temporary_, at + name_.size()))
+            text.replace(at, temporary_.size(), name_);
+        return text;
+    }
+
+    void ShowMessage(const std::string& Text) override { Next().ShowMessage(Named(Text)); }
+    bool ConfirmReplace(const std::string& Prompt) override { return Next().ConfirmReplace(Named(Prompt)); }
+
+private:
+    static std::string Quoted(const std::string& text) { return '"' + text + '"'; }
+
+    std::string temporary_;
+    std::string name_;
+};
+
 // The callbacks of a conversion, its last message held back until the
 // routine goes on or returns: a routine that tells why it cannot write has
 // told the run's one stopping message, which START shows itself.
@@ -309,47 +350,74 @@ private:
     std::optional<std::string> held_;
 };
 
+// What to tell when writing a member's bytes failed: that the volume became
+// shorter while they were read, when it did (the write then met pages that
+// were gone), else the write's own failure.
+Failure VolumeFirst(const FileBytes& bytes, const Failure& failure)
+{
+    if (auto whole = bytes.Whole(); !whole)
+        return whole.failure();
+    return failure;
+}
+
 // The member's bytes through a temporary file at the top of the output
 // folder, turned into a bitmap under the member's name. A member that the
-// conversion refused has been told and is no failure; one it cannot write is.
-Status ConvertMember(ExtractionRun& run, std::span<const std::uint8_t> bytes, const QString& target)
+// conversion refused has been told and comes back as left out; one it
+// cannot write, or bytes of a volume that became shorter, are failures.
+Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const QString& Name, const QString& target)
 {
-    // Found before the member's bytes are written anywhere.
-    if (auto blocked = TargetProblem(target))
-        return Fails(*blocked);
-    auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes, {target});
+    auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes.bytes(), {target});
     if (!temporary)
-        return temporary.failure();
+        return VolumeFirst(bytes, temporary.failure());
     run.TemporaryPath = *temporary;
-    HeldMessage callbacks(run.Callbacks);
+    // The temporary file holds what was read: only a volume still whole vouches for it.
+    if (auto whole = bytes.Whole(); !whole) {
+        (void)RemoveTemporaryFile(run.TemporaryPath); // the volume's failure is the one to tell
+        return whole.failure();
+    }
+    MemberMessages named(run.Callbacks, run.TemporaryPath, Name);
+    HeldMessage callbacks(named);
     const auto converted =
         ConvertPbmpToBmp(RoutinePath(run.TemporaryPath), RoutinePath(target), run.PaletteFolder, callbacks);
     const bool cannotWrite = !converted && converted.kind() == FailureKind::CannotWrite;
     callbacks.Release(cannotWrite ? &converted.failure() : nullptr);
     Status removed = RemoveTemporaryFile(run.TemporaryPath);
     if (cannotWrite)
-        return converted.failure();
-    return removed;
+        return Failure{named.Named(converted.error()), FailureKind::CannotWrite};
+    if (!removed)
+        return removed.failure();
+    if (!converted)
+        return Outcome(SkippedMember{
+            Name, says::RefusedByConversion(QString::fromStdString(named.Named(converted.error()))), false});
+    return Outcome();
 }
 
 } // namespace
 
-Status ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry, const QString& Name)
+Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry,
+                                                   const QString& Name)
 {
     auto Bytes = ReadVolMemberBytes(run.VolPath, Entry);
     if (!Bytes)
         return Bytes.failure();
     if (auto made = CreateMemberFolders(run.OutDir, Name); !made)
-        return made;
+        return made.failure();
     if (run.Announce)
         run.Announce(Name);
     const QString target = MemberPath(run.OutDir, Name);
-    // Whole, then renamed over any older file of that name.
-    Status written = run.ConvertBitmaps && EndsInBmp(Name) ? ConvertMember(run, Bytes->bytes(), target)
-                                                           : WriteFileReplacing(RoutinePath(target), Bytes->bytes());
-    if (written)
-        run.Written.Add(target);
-    return written;
+    // Found before the member's bytes are written anywhere.
+    if (auto blocked = TargetProblem(target))
+        return Fails(*blocked);
+    if (run.ConvertBitmaps && EndsInBmp(Name)) {
+        auto converted = ConvertMember(run, *Bytes, Name, target);
+        if (!converted || *converted)
+            return converted;
+    } else if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes(), &*Bytes); !written) {
+        // Whole, then renamed over any older file of that name, and only while the volume is whole.
+        return written.failure();
+    }
+    run.Written.Add(target);
+    return Outcome();
 }
 
 MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& Entry, const QString& Name)
@@ -364,16 +432,20 @@ MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& En
     }
     auto member = WriteTemporaryFile(job.OutDir, QStringLiteral("temp1.bmp"), Bytes->bytes());
     if (!member) {
-        tell(member.error());
+        tell(VolumeFirst(*Bytes, member.failure()).message);
         return shown;
     }
     job.TemporaryPath = *member;
+    // The temporary file holds what was read: only a volume still whole vouches for it.
+    const Status whole = Bytes->Whole();
     // Taken empty beforehand, so that the conversion replaces only a file of its own.
-    auto bitmap = WriteTemporaryFile(job.OutDir, QStringLiteral("temp2.bmp"), {}, {*member});
+    auto bitmap = whole ? WriteTemporaryFile(job.OutDir, QStringLiteral("temp2.bmp"), {}, {*member})
+                        : Result<QString>(whole.failure());
     if (!bitmap) {
         tell(bitmap.error());
     } else {
-        const auto size = ConvertPbmpToBmp(RoutinePath(*member), RoutinePath(*bitmap), job.PaletteFolder, job.Callbacks);
+        MemberMessages named(job.Callbacks, *member, Name);
+        const auto size = ConvertPbmpToBmp(RoutinePath(*member), RoutinePath(*bitmap), job.PaletteFolder, named);
         if (size && shown.Picture.load(*bitmap, "BMP"))
             shown.Size = *size;
         else if (size)

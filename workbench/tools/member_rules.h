@@ -50,8 +50,10 @@ Status CreateMemberFolders(const QString& OutDir, const QString& Name);
 // The last three characters of the name, in any case, are "bmp".
 bool EndsInBmp(const QString& Name);
 
-// Why nothing could replace the file at `path` (a folder there, or a
-// read-only file), or nothing when it can be written.
+// Why nothing may replace what is at `path`, followed through links: a
+// folder, anything else that is no ordinary file (a device, a named pipe, a
+// socket), or a file that the user may not write; nothing when it can be
+// written or nothing is there.
 std::optional<QString> TargetProblem(const QString& path);
 
 // The name of the attempt-th try at a temporary file named like `wanted`:
@@ -73,8 +75,9 @@ QSize ZoomedPictureSize(BitmapSize picture, int zoom);
 // The preview window's outer size: the inside and the frame that Qt draws around it.
 QSize PreviewOuterSize(QSize inside, QMargins frame);
 
-// Members that START left alone, with the reason for each: their names lead
-// outside the output folder, or their file was written by a member before them.
+// Members that START did not extract, with the reason for each: their names
+// lead outside the output folder, their file was written by a member before
+// them, or "PBMP -> BMP" refused them.
 struct SkippedMember {
     QString Name;
     QString Reason;
@@ -113,12 +116,16 @@ std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString&
 
 // Extracts one member: reads it, creates its folders and writes it under its
 // name, through a temporary file and the conversion when it is a bitmap to
-// convert. A member that the conversion refused is no failure: it has told
-// why, and the run goes on. A failure names the file and keeps its kind.
-Status ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry, const QString& Name);
+// convert. Nothing is written from a volume that became shorter meanwhile.
+// A member that the conversion refused is no failure: it has told why under
+// the member's name, nothing is written, and it comes back as left out so
+// that the run goes on. A failure names the file and stops the run.
+Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry,
+                                                   const QString& Name);
 
 // The preview of one member: its bytes through a temporary file and the
 // conversion into a second one, loaded as a picture; both files deleted.
+// The conversion's messages name the member as listed, not the file it read.
 struct MemberPicture {
     BitmapSize Size; // 0 by 0 when there is no picture
     QImage Picture;

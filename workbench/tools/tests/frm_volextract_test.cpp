@@ -30,6 +30,9 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -134,6 +137,10 @@ private slots:
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void fullOutputWhileConverting();
+    void volumeShortenedWhileRead_data();
+    void volumeShortenedWhileRead();
+    void refusedMembers_data();
+    void refusedMembers();
 
     void previewToggle();
     void zoomSequence();
@@ -435,8 +442,12 @@ void VolExtractTest::extraction()
         QCOMPARE(ReadBytes(B("out/top.bmp")), ExpectedBitmap(4, 2, 2));
         QCOMPARE(Tree(B("out")), (QStringList{"Skins", "Skins/Ice", "Skins/Ice/tile.bmp", "Skins/notes.txt",
                                               "temp.bmp", "top.bmp"}));
-        // The rejected member: one message while it was at work, nothing under its name.
-        QCOMPARE(messages_->Texts(), QStringList{"This is not a valid Rorazor Erivud file"});
+        // The rejected member: one message while it was at work, nothing under
+        // its name, and a line in the run's closing message.
+        QCOMPARE(messages_->Texts(),
+                 (QStringList{"This is not a valid Rorazor Erivud file",
+                              "1 member was not extracted:\nSkins\\Ice\\Raw.BMP (\"PBMP -> BMP\" refused it: "
+                              "This is not a valid Rorazor Erivud file)"}));
         QCOMPARE(messages_->shown.front().progressCaption, QString("Progress - Skins\\Ice\\Raw.BMP"));
         // The raw bytes went through a temporary file at the top of the output folder.
         QCOMPARE(frmvolextract::infile, QDir::toNativeSeparators(B("out/temp_1.bmp")));
@@ -451,8 +462,8 @@ void VolExtractTest::extraction()
         QCOMPARE(ReadBytes(B("out/top.bmp")), Pbmp(4, 2, 2));
         QVERIFY(messages_->shown.isEmpty());
     }
-    // Every row unmarked, the rejected one too; the boxes as they were.
-    QVERIFY(SelectedRows(*w.List1).isEmpty());
+    // Every row written is unmarked, the rejected one stays marked; the boxes as they were.
+    QCOMPARE(SelectedRows(*w.List1), convert ? QList<int>{1} : QList<int>{});
     QVERIFY(w.Check1->isChecked());
     QCOMPARE(w.Check2->isChecked(), convert);
     QCOMPARE(Module1::ProgressForm->ProgressBar1->Value(), 4.0f);
@@ -558,11 +569,23 @@ void VolExtractTest::outputThatCannotBeWritten_data()
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<bool>("convert");
     QTest::addColumn<QString>("named"); // the path the message names
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("left"); // what the output folder holds afterwards
-    QTest::newRow("read-only bitmap, converted") << "read-only a.bmp" << true << "out/a.bmp" << QStringList{"a.bmp"};
-    QTest::newRow("read-only bitmap, stored") << "read-only a.bmp" << false << "out/a.bmp" << QStringList{"a.bmp"};
-    QTest::newRow("file in place of a folder") << "file b" << false << "out/b/" << QStringList{"a.bmp", "b"};
-    QTest::newRow("output folder removed") << "no out" << false << "out/a.bmp" << QStringList{};
+    const QString readOnly = "the file is read-only";
+    const QString notAFile = "it is not an ordinary file";
+    QTest::newRow("read-only bitmap, converted") << "read-only a.bmp" << true << "out/a.bmp" << readOnly
+                                                 << QStringList{"a.bmp"};
+    QTest::newRow("read-only bitmap, stored") << "read-only a.bmp" << false << "out/a.bmp" << readOnly
+                                              << QStringList{"a.bmp"};
+    QTest::newRow("file the user may not write") << "unwritable a.bmp" << false << "out/a.bmp" << readOnly
+                                                 << QStringList{"a.bmp"};
+    QTest::newRow("named pipe, converted") << "pipe a.bmp" << true << "out/a.bmp" << notAFile << QStringList{"a.bmp"};
+    QTest::newRow("named pipe, stored") << "pipe a.bmp" << false << "out/a.bmp" << notAFile << QStringList{"a.bmp"};
+    QTest::newRow("device, stored") << "device a.bmp" << false << "out/a.bmp" << notAFile << QStringList{"a.bmp"};
+    QTest::newRow("file in place of a folder") << "file b" << false << "out/b/" << "a file of that name is in the way"
+                                               << QStringList{"a.bmp", "b"};
+    QTest::newRow("output folder removed") << "no out" << false << "out/a.bmp" << "its folder does not exist"
+                                           << QStringList{};
 }
 
 void VolExtractTest::outputThatCannotBeWritten()
@@ -570,18 +593,34 @@ void VolExtractTest::outputThatCannotBeWritten()
     QFETCH(QString, blocker);
     QFETCH(bool, convert);
     QFETCH(QString, named);
+    QFETCH(QString, reason);
     QFETCH(QStringList, left);
     frmvolextract& w = *window_;
     WriteVolume("three.vol", {{"a.bmp", Pbmp(2, 2)}, {"b\\c.txt", Text("c")}, {"d.txt", Text("d")}});
     Load("three.vol");
+    const QByteArray a = QFile::encodeName(B("out/a.bmp"));
     if (blocker == "read-only a.bmp") {
         QVERIFY(WriteBytes(B("out/a.bmp"), Text("old")));
         QVERIFY(QFile::setPermissions(B("out/a.bmp"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (blocker == "unwritable a.bmp") {
+        if (::geteuid() == 0)
+            QSKIP("The system lets root write every file; the member rules test asks as another user.");
+        // Its group may write it, its owner may not: the mode alone does not say.
+        QVERIFY(WriteBytes(B("out/a.bmp"), Text("old")));
+        QVERIFY(::chmod(a.constData(), 0464) == 0);
+    } else if (blocker == "pipe a.bmp") {
+        QVERIFY(::mkfifo(a.constData(), 0666) == 0);
+    } else if (blocker == "device a.bmp") {
+        // The numbers of the system's null device.
+        if (::mknod(a.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("No device can be made here (it takes root, in a system that allows it).");
     } else if (blocker == "file b") {
         QVERIFY(WriteBytes(B("out/b"), Text("in the way")));
     } else {
         QVERIFY(QDir(B("out")).removeRecursively());
     }
+    struct stat before {};
+    const bool existed = ::lstat(a.constData(), &before) == 0;
     w.Check2->setChecked(convert);
     w.Check1->setChecked(true);
     Start();
@@ -589,12 +628,20 @@ void VolExtractTest::outputThatCannotBeWritten()
     // One message naming the path and the reason; the run stopped there and ended as every run does.
     QCOMPARE(messages_->shown.size(), 1);
     const QString text = messages_->shown.front().text;
-    QVERIFY2(text.contains(QDir::toNativeSeparators(B(named))) && text.contains("stopped"), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(B(named))) && text.contains(reason) && text.contains("stopped"),
+             qPrintable(text));
     QVERIFY(!messages_->shown.front().progressVisible);
     QCOMPARE(Module1::ProgressForm->windowTitle(), QString("Progress"));
     // Files written before it stay; nothing half-written or temporary is left.
     QCOMPARE(Tree(B("out")), left);
-    if (blocker == "read-only a.bmp")
+    // What stood in the way stays as it was.
+    struct stat after {};
+    if (existed) {
+        QVERIFY(::lstat(a.constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+    if (blocker == "read-only a.bmp" || blocker == "unwritable a.bmp")
         QCOMPARE(ReadBytes(B("out/a.bmp")), Text("old"));
     else if (blocker == "file b")
         QCOMPARE(ReadBytes(B("out/a.bmp")), Pbmp(2, 2));
@@ -624,6 +671,99 @@ void VolExtractTest::fullOutputWhileConverting()
     QVERIFY(!messages_->shown.front().progressVisible);
     QVERIFY(Tree(B("out")).isEmpty());
     QCOMPARE(SelectedRows(*w.List1).size(), 40);
+}
+
+void VolExtractTest::volumeShortenedWhileRead_data()
+{
+    extraction_data();
+}
+
+void VolExtractTest::volumeShortenedWhileRead()
+{
+    QFETCH(bool, convert);
+    frmvolextract& w = *window_;
+    // Large enough to be mapped rather than copied, so that a shorter volume
+    // gives zeros where the cut bytes were.
+    const ByteVector big = Pbmp(1000, 1000, 4);
+    WriteVolume("cut.vol", {{"first.txt", Text("one")}, {"big.bmp", big}, {"last.txt", Text("last")}});
+    QVERIFY(WriteBytes(B("out/big.bmp"), Text("an older file")));
+    Load("cut.vol");
+    const VolDirectoryEntry& entry = w.ListedMembers.at(1);
+    // The member's data follows its record's 8-byte head; the cut lies inside its last page.
+    const qint64 end = qint64(entry.DataOffset) + 8 + entry.Size;
+    const qint64 cut = end - 24;
+    QVERIFY(cut / ::sysconf(_SC_PAGESIZE) == (end - 1) / ::sysconf(_SC_PAGESIZE));
+
+    // Cut once START has read the member and before it writes it.
+    int cuts = 0;
+    const auto connection = connect(&w, &frmvolextract::Extracting, [&](const QString& Name) {
+        if (Name == "big.bmp")
+            cuts += QFile::resize(A("game/cut.vol"), cut) ? 1 : 100;
+    });
+    w.Check2->setChecked(convert);
+    w.Check1->setChecked(true);
+    Start();
+    disconnect(connection);
+    QCOMPARE(cuts, 1);
+
+    // One message naming the volume; nothing of the member written, the older file kept.
+    QCOMPARE(messages_->Texts(), QStringList{"Cannot read \"" + QDir::toNativeSeparators(A("game/cut.vol")) +
+                                             "\": it became shorter while it was read.\n\nThe extraction stopped "
+                                             "there; the members written before it are kept."});
+    QCOMPARE(ReadBytes(B("out/big.bmp")), Text("an older file"));
+    QCOMPARE(ReadBytes(B("out/first.txt")), Text("one"));
+    QCOMPARE(Tree(B("out")), (QStringList{"big.bmp", "first.txt"}));
+    // The run stopped there: the rows not extracted stay marked.
+    QCOMPARE(SelectedRows(*w.List1), (QList<int>{1, 2}));
+}
+
+void VolExtractTest::refusedMembers_data()
+{
+    QTest::addColumn<ByteVector>("member");
+    QTest::addColumn<QString>("told"); // the conversion's message
+    ByteVector headless = Text("PBMP");
+    headless.resize(11, 0x20);
+    QTest::newRow("too short") << headless
+                               << "Cannot convert \"Skins\\bad.bmp\": the file is only 11 bytes long, too short for "
+                                  "its 44-byte header.";
+    QTest::newRow("no PBMP") << Text("BM an ordinary bitmap") << "This is not a valid Rorazor Erivud file";
+    ByteVector narrow = Pbmp(2, 2);
+    narrow[20] = 0; // the width's lowest byte: 0 pixels wide
+    QTest::newRow("damaged head") << narrow
+                                  << "Cannot convert \"Skins\\bad.bmp\": its width is 0 pixels, but a width must be "
+                                     "from 1 to 32764 pixels.";
+}
+
+void VolExtractTest::refusedMembers()
+{
+    QFETCH(ByteVector, member);
+    QFETCH(QString, told);
+    frmvolextract& w = *window_;
+    WriteVolume("refused.vol",
+                {{"first.bmp", Pbmp(2, 2)}, {"Skins\\bad.bmp", member}, {"last.txt", Text("last")}});
+    ExtractAll("refused.vol", true);
+
+    // Told under the member's name as listed, then listed with the members not
+    // extracted; its row alone stays marked, the run went on.
+    QString reason = told;
+    reason.chop(told.endsWith('.') ? 1 : 0);
+    QCOMPARE(messages_->Texts(),
+             (QStringList{told, "1 member was not extracted:\nSkins\\bad.bmp (\"PBMP -> BMP\" refused it: " + reason +
+                                    ")"}));
+    QCOMPARE(SelectedRows(*w.List1), QList<int>{1});
+    QCOMPARE(ReadBytes(B("out/first.bmp")), ExpectedBitmap(2, 2));
+    QCOMPARE(ReadBytes(B("out/last.txt")), Text("last"));
+    QCOMPARE(Tree(B("out")), (QStringList{"Skins", "first.bmp", "last.txt"}));
+
+    // The preview tells the same, and shows no picture.
+    w.Command1->click();
+    KeyUpOn(0);
+    QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{2, 2}));
+    messages_->shown.clear();
+    KeyUpOn(1);
+    QCOMPARE(messages_->Texts(), QStringList{told});
+    QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, BitmapSize{});
+    QCOMPARE(Tree(B("out")), (QStringList{"Skins", "first.bmp", "last.txt"}));
 }
 
 void VolExtractTest::previewToggle()

@@ -1,11 +1,21 @@
-// The extractor's rules without a window: names, folders, temporary files,
-// the preview's size and the message for skipped members.
+// The extractor's rules without a window: names, folders, what may be
+// replaced, temporary files, the preview's size and the message for skipped members.
 #include "tools/member_rules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace kestrava;
 
@@ -37,6 +47,8 @@ private slots:
     void leadsOutside_data();
     void leadsOutside();
     void memberFolders();
+    void targetProblems_data();
+    void targetProblems();
     void bmpEnding_data();
     void bmpEnding();
     void temporaryFiles();
@@ -103,6 +115,102 @@ void MemberRulesTest::memberFolders()
     QVERIFY(!blocked.ok());
     QCOMPARE(QString::fromStdString(blocked.error()),
              "Cannot create the folder \"" + out + "Flat/\": a file of that name is in the way.");
+}
+
+void MemberRulesTest::targetProblems_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: it may be replaced
+    const QString notAFile = "it is not an ordinary file";
+    const QString readOnly = "the file is read-only";
+    QTest::newRow("nothing there") << "none" << "";
+    QTest::newRow("ordinary file") << "file" << "";
+    QTest::newRow("link to a file") << "link to file" << "";
+    QTest::newRow("dangling link") << "dangling link" << "";
+    QTest::newRow("folder") << "folder" << "a folder of that name is in the way";
+    QTest::newRow("link to a folder") << "link to folder" << "a folder of that name is in the way";
+    QTest::newRow("named pipe") << "pipe" << notAFile;
+    QTest::newRow("link to a named pipe") << "link to pipe" << notAFile;
+    QTest::newRow("socket") << "socket" << notAFile;
+    QTest::newRow("device") << "device" << notAFile;
+    QTest::newRow("read-only by its mode") << "mode 0444" << readOnly;
+    QTest::newRow("another's file") << "not the user's" << readOnly;
+}
+
+void MemberRulesTest::targetProblems()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir tree;
+    const QString out = tree.path() + "/";
+    const QString path = out + "a.bmp";
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray other = QFile::encodeName(out + "other");
+    if (kind == "file" || kind == "mode 0444" || kind == "not the user's") {
+        QVERIFY(Write(path, "old"));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(out).mkdir("a.bmp"));
+    } else if (kind == "pipe") {
+        QVERIFY(::mkfifo(name.constData(), 0666) == 0);
+    } else if (kind.startsWith("link to")) {
+        if (kind == "link to file")
+            QVERIFY(Write(out + "other", "old"));
+        else if (kind == "link to folder")
+            QVERIFY(QDir(out).mkdir("other"));
+        else
+            QVERIFY(::mkfifo(other.constData(), 0666) == 0);
+        QVERIFY(::symlink("other", name.constData()) == 0);
+    } else if (kind == "dangling link") {
+        QVERIFY(::symlink("nowhere", name.constData()) == 0);
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+    } else if (kind == "device") {
+        // The numbers of the system's null device.
+        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("No device can be made here (it takes root, in a system that allows it).");
+    }
+    const QString expected = reason.isEmpty() ? QString() : "Cannot write \"" + path + "\": " + reason + ".";
+    if (kind == "mode 0444")
+        QVERIFY(::chmod(name.constData(), 0444) == 0);
+    if (kind != "not the user's") {
+        QCOMPARE(TargetProblem(path).value_or(QString()), expected);
+        return;
+    }
+
+    // Its group may write it, its owner may not, nor anyone else: the mode
+    // bits alone do not say. Asked by a user who is neither its owner nor in
+    // its group: this process unless it is root, else a child of nobody's.
+    QVERIFY(::chmod(name.constData(), 0464) == 0);
+    QVERIFY(::chmod(QFile::encodeName(tree.path()).constData(), 0755) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    enum Exit { Answered = 0, Wrong = 1, CannotDrop = 2, CannotReach = 3 };
+    if (child == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(CannotDrop);
+        struct stat status {};
+        if (::stat(name.constData(), &status) != 0)
+            ::_exit(CannotReach);
+        ::_exit(TargetProblem(path).value_or(QString()) == expected ? Answered : Wrong);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == CannotDrop)
+        QSKIP("This root cannot become another user.");
+    if (WEXITSTATUS(status) == CannotReach)
+        QSKIP("Another user cannot reach the temporary folder here.");
+    QCOMPARE(WEXITSTATUS(status), int(Answered));
+    QCOMPARE(Read(path), QByteArray("old"));
 }
 
 void MemberRulesTest::bmpEnding_data()
