@@ -135,7 +135,7 @@ QString OutputIsReadOnly(const QString& path)
 
 QString OutputIsNotAnOrdinaryFile(const QString& path)
 {
-    return Words(messages::CannotWrite(path.toStdString(), messages::NotAnOrdinaryFile()));
+    return Words(messages::CannotWrite(RoutineText(path), messages::NotAnOrdinaryFile()));
 }
 
 QString ExtractionStopped(const QString& failure)

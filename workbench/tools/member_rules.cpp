@@ -295,7 +295,7 @@ using Outcome = std::optional<SkippedMember>;
 class MemberMessages : public ForwardingCallbacks {
 public:
     MemberMessages(FormatCallbacks& shown, const QString& temporary, const QString& Name)
-        : ForwardingCallbacks(shown), temporary_(Quoted(RoutinePath(temporary))), name_(Quoted(Name.toStdString()))
+        : ForwardingCallbacks(shown), temporary_(Quoted(RoutinePath(temporary))), name_(Quoted(RoutineText(Name)))
     {
     }
 
@@ -388,7 +388,7 @@ Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const 
         return removed.failure();
     if (!converted)
         return Outcome(SkippedMember{
-            Name, says::RefusedByConversion(QString::fromStdString(named.Named(converted.error()))), false});
+            Name, says::RefusedByConversion(FromRoutineText(named.Named(converted.error()))), false});
     return Outcome();
 }
 
