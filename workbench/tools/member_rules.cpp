@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -420,6 +421,18 @@ Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const Vol
     return Outcome();
 }
 
+namespace {
+
+// Read through the routines' path, not Qt's: Qt's own encoding of a name would
+// lose the bytes of a folder whose name is no valid UTF-8.
+bool LoadPicture(QImage& picture, const QString& path)
+{
+    auto bytes = ReadFileBytes(RoutinePath(path));
+    return bytes && picture.loadFromData(bytes->data(), int(std::min<std::size_t>(bytes->size(), INT_MAX)), "BMP");
+}
+
+} // namespace
+
 MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& Entry, const QString& Name)
 {
     // Whatever goes wrong, there is no picture rather than another member's.
@@ -446,7 +459,7 @@ MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& En
     } else {
         MemberMessages named(job.Callbacks, *member, Name);
         const auto size = ConvertPbmpToBmp(RoutinePath(*member), RoutinePath(*bitmap), job.PaletteFolder, named);
-        if (size && shown.Picture.load(*bitmap, "BMP"))
+        if (size && LoadPicture(shown.Picture, *bitmap))
             shown.Size = *size;
         else if (size)
             job.Tell(says::CannotShowPicture(Name, size->Width, size->Height));

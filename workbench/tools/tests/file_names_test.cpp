@@ -8,6 +8,7 @@
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
 #include "tools/frm_bmp2pbmp.h"
+#include "tools/frm_image_preview.h"
 #include "tools/frm_pba2bmp.h"
 #include "tools/frm_pbmp2bmp.h"
 #include "tools/frm_pplextract.h"
@@ -184,6 +185,7 @@ private slots:
     void everyWindowReadsAndWritesSuchNames_data();
     void everyWindowReadsAndWritesSuchNames();
     void extractorMessageNamesSuchAFolder();
+    void previewInSuchAFolder();
 
 private:
     // The drives' folders end in "/".
@@ -347,6 +349,33 @@ void FileNamesTest::extractorMessageNamesSuchAFolder()
     const QString folder = QDir::toNativeSeparators(tree_->B("\\xFCber/Docs/"));
     QVERIFY2(messages_->Texts().front().startsWith("Cannot create the folder \"" + folder + "\""),
              qPrintable(messages_->Texts().front()));
+}
+
+void FileNamesTest::previewInSuchAFolder()
+{
+    // The preview's temporary files in an output folder of an invalid name:
+    // the picture is read back from there, and both files are gone after.
+    QVERIFY(WriteRaw(RawA("game/skins.vol"), Bytes(VolumeBytes({{"tile.bmp", Pbmp(8)}}))));
+    QVERIFY(fs::create_directory(RawB("\xfc" "ber")));
+    auto* w = OpenTool<frmvolextract>(&frmMain::mnuToolsvolextract_Click);
+    QVERIFY(w);
+    const auto closeAfter = qScopeGuard([] {
+        if (QPointer<frmImagePreview> preview = ToolWindowInstance<frmImagePreview>())
+            preview->window()->close();
+        CloseTool<frmvolextract>();
+    });
+    w->Dir2->SetPath(tree_->B());
+    QVERIFY(OpenShownRow(*w->Dir2, "\\xFCber"));
+    QVERIFY(PickShownRow(*w->File1, "skins.vol"));
+    w->Command1->click();
+    w->List1->setFocus();
+    w->List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyPress(w->List1, Qt::Key_Shift);
+    QTest::keyRelease(w->List1, Qt::Key_Shift);
+
+    QCOMPARE(messages_->Texts(), QStringList());
+    QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{5, 3}));
+    QCOMPARE(FilesBelow(RawB("\xfc" "ber")), QByteArrayList());
 }
 
 QTEST_MAIN(FileNamesTest)
