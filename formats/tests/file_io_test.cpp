@@ -600,10 +600,13 @@ std::atomic<int> busSignalsHandled{0};
 TEST_F(BusSignal, EndsTheProcessByDefault)
 {
     TempFolder files;
+    files.Write("large.bin", testfiles::ByteVector(1 << 20, 7));
     EXPECT_EXIT(
         {
             std::signal(SIGBUS, SIG_DFL);
-            std::exit(SendThenShorten(files) + 10);
+            auto bytes = ReadFileBytes(files.Path("large.bin"));
+            ::raise(SIGBUS);
+            std::exit(bytes ? 0 : 2);
         },
         ::testing::KilledBySignal(SIGBUS), "");
 }
