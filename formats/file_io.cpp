@@ -630,7 +630,7 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
     // given (a folder with the set-group-id bit gives its own group); then the
     // permissions. The set-id bits come last, after the bytes: a change of
     // owner and a write by an ordinary user both clear them.
-    constexpr mode_t SetIdBits = S_ISUID | S_ISGID | S_ISVTX;
+    constexpr mode_t SetIdAndSticky = S_ISUID | S_ISGID | S_ISVTX;
     const int fd = file.fd.get();
     if (exists) {
         struct stat made {};
@@ -639,12 +639,12 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
             ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
             // Neither: the new file has what any file we create has.
         }
-        if (::fchmod(fd, old.st_mode & 07777 & ~SetIdBits) != 0)
+        if (::fchmod(fd, old.st_mode & 07777 & ~SetIdAndSticky) != 0)
             return fail(errno);
     }
     if (int error = WriteAll(fd, pieces); error != 0)
         return fail(error);
-    if (exists && (old.st_mode & SetIdBits) != 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (exists && (old.st_mode & SetIdAndSticky) != 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
         return fail(errno);
     // Nothing made from an input that became shorter meanwhile takes the place of a file.
     if (source != nullptr)
