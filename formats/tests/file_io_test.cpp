@@ -570,7 +570,13 @@ TEST(InputThatIsNoFile, IsRefusedAsNotAnOrdinaryFile)
 // so that the guard takes the action that the case set as the one before it.
 class BusSignal : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override
+    {
+        style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    void TearDown() override { GTEST_FLAG_SET(death_test_style, style); }
+    std::string style;
 
     // Maps a large input, sends the signal both ways, then cuts the input
     // short and reads it all: 0 when the guard told that it became shorter.
