@@ -360,6 +360,7 @@ TEST_P(OutputName, IsRefusedAndLeftAsItWasOrReplacedThroughItsLink)
     if (c.superuser && !Superuser())
         GTEST_SKIP() << "only the superuser can make files of other owners and devices";
     TempFolder files;
+    fs::permissions(files.Folder(), fs::perms(0755)); // for the case's other user, whatever the umask
     files.Write("victim/file", Bytes("old"));
     files.Write("guard-on", Bytes("1\n"));
     if (auto skip = c.make(files))
@@ -485,6 +486,7 @@ TEST(ReplacedFile, KeepsItsSetIdBits)
 {
     for (mode_t mode : {04755, 02755, 06750, 01644}) {
         TempFolder files;
+        fs::permissions(files.Folder(), fs::perms(0755)); // for the other user, whatever the umask
         files.Write("own/tool", Bytes("old"));
         const std::string tool = files.Path("own/tool");
         if (Superuser()) {
