@@ -80,7 +80,9 @@ Status ConvertBmpToPbmp(const std::string& InPath, const std::string& OutPath, c
                         const std::string& AttributeOption, FormatCallbacks& callbacks)
 {
     callbacks.ResetRowProgress();
-    return Shown(Convert(InPath, OutPath, PaletteChoice, AttributeOption, callbacks), callbacks);
+    return Shown(
+        WithinMemory(InPath, [&] { return Convert(InPath, OutPath, PaletteChoice, AttributeOption, callbacks); }),
+        callbacks);
 }
 
 } // namespace kestrava

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -75,14 +76,26 @@ Failure WriteFailure(const std::string& path, int error)
     return Failure{messages::CannotWrite(path, messages::WriteReason(error)), FailureKind::CannotWrite};
 }
 
+Failure NotEnoughMemoryToRead(const std::string& path)
+{
+    return Failure{messages::CannotRead(path, messages::NotEnoughMemory())};
+}
+
 // Opens a file for reading and gives its status; anything but an ordinary
 // file is refused. The open does not wait: a named pipe would block it until
 // a writer came, so it is opened without blocking and refused by what it is.
+// A terminal never becomes the program's own by being opened.
 Result<int> OpenForReading(const std::string& path, struct stat& status)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd)
-        return ReadFailure(path, errno);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
+        const int error = errno;
+        // A socket cannot be opened at all; it is refused by what it is, as a pipe is.
+        struct stat what {};
+        if (error == ENXIO && ::stat(path.c_str(), &what) == 0 && !S_ISREG(what.st_mode) && !S_ISDIR(what.st_mode))
+            return Failure{messages::CannotRead(path, messages::NotAnOrdinaryFile())};
+        return ReadFailure(path, error);
+    }
     if (::fstat(fd.get(), &status) != 0)
         return ReadFailure(path, errno);
     if (!S_ISREG(status.st_mode))
@@ -107,7 +120,10 @@ Failure ShorterWhileRead(const std::string& path)
 // moment and may neither lock nor allocate.
 struct MappedInput {
     std::atomic<bool> taken{false};
-    std::atomic<std::uintptr_t> start{0}; // 0 while the slot is being filled or emptied
+    // The range is read as one pair: `version` is odd while it changes, and
+    // changes with it, so that a pair torn by another thread is never used.
+    std::atomic<std::uint32_t> version{0};
+    std::atomic<std::uintptr_t> start{0}; // 0 for a slot without a mapping
     std::atomic<std::size_t> length{0};
     std::atomic<bool> shortened{false};
 };
@@ -116,30 +132,80 @@ MappedInput mappedInputs[MappedInputSlots];
 std::uintptr_t pageSize = 4096;
 struct sigaction previousBusAction {};
 
-void OnBusError(int signal, siginfo_t* info, void* context)
+// By the slot's one owner only.
+void SetRange(MappedInput& input, std::uintptr_t start, std::size_t length)
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const std::uint32_t version = input.version.load(std::memory_order_relaxed);
+    input.version.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    input.start.store(start, std::memory_order_relaxed);
+    input.length.store(length, std::memory_order_relaxed);
+    input.version.store(version + 2, std::memory_order_release);
+}
+
+// The slot's range, or false while its owner changes it. A slot that changes
+// is never the one of a mapping being read: its owner releases it only when
+// the reading is over.
+bool ReadRange(const MappedInput& input, std::uintptr_t& start, std::size_t& length)
+{
+    const std::uint32_t before = input.version.load(std::memory_order_acquire);
+    if (before % 2 != 0)
+        return false;
+    start = input.start.load(std::memory_order_relaxed);
+    length = input.length.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return input.version.load(std::memory_order_relaxed) == before;
+}
+
+// Puts zeros in the place of a mapped input's pages from the one at
+// `address`; false when `address` is no mapped input's.
+bool ZeroTheMissingPages(std::uintptr_t address)
+{
     for (MappedInput& input : mappedInputs) {
-        const std::uintptr_t start = input.start.load(std::memory_order_acquire);
-        const std::size_t length = input.length.load(std::memory_order_acquire);
-        if (start == 0 || address < start || address - start >= length)
+        std::uintptr_t start = 0;
+        std::size_t length = 0;
+        if (!ReadRange(input, start, length) || start == 0 || address < start || address - start >= length)
             continue;
         const std::uintptr_t page = address - address % pageSize;
         void* zeros = ::mmap(reinterpret_cast<void*>(page), start + length - page, PROT_READ,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros == MAP_FAILED)
-            break;
+            return false;
         input.shortened.store(true, std::memory_order_release);
-        return;
+        return true;
     }
+    return false;
+}
+
+// Ends the process by the signal, as the system's default action does: the
+// signal is blocked while its handler runs, and comes once the handler returns.
+void EndByBusError()
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+    ::raise(SIGBUS);
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    // A signal that a program sent (kill, raise: a code of 0 or below) was not
+    // raised by an access, whatever address it carries.
+    const bool sent = info == nullptr || info->si_code <= 0;
+    if (!sent && ZeroTheMissingPages(reinterpret_cast<std::uintptr_t>(info->si_addr)))
+        return;
     // Not a mapped input's: what would have happened without us.
     if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 && previousBusAction.sa_sigaction != nullptr) {
         previousBusAction.sa_sigaction(signal, info, context);
     } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN) {
         previousBusAction.sa_handler(signal);
+    } else if (previousBusAction.sa_handler == SIG_IGN && sent) {
+        // Ignored, as it was; the handler stays for the mapped inputs.
     } else {
-        // The access is made again on return and ends the process as the system would.
-        ::signal(SIGBUS, SIG_DFL);
+        // The default, and also for a failed access when the signal was ignored,
+        // which the system does not let a process ignore.
+        EndByBusError();
     }
 }
 
@@ -166,8 +232,7 @@ int RegisterMapping(void* mapping, std::size_t length)
         if (!input.taken.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
             continue;
         input.shortened.store(false, std::memory_order_relaxed);
-        input.length.store(length, std::memory_order_release);
-        input.start.store(reinterpret_cast<std::uintptr_t>(mapping), std::memory_order_release);
+        SetRange(input, reinterpret_cast<std::uintptr_t>(mapping), length);
         return k;
     }
     return -1;
@@ -175,7 +240,7 @@ int RegisterMapping(void* mapping, std::size_t length)
 
 void UnregisterMapping(int slot)
 {
-    mappedInputs[slot].start.store(0, std::memory_order_release);
+    SetRange(mappedInputs[slot], 0, 0);
     mappedInputs[slot].taken.store(false, std::memory_order_release);
 }
 
@@ -208,7 +273,11 @@ std::uint64_t Available(std::uint64_t size, std::uint64_t offset, std::uint64_t 
 int WriteAll(int fd, std::span<const ByteSpan> pieces)
 {
     std::vector<iovec> vectors;
-    vectors.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+    try {
+        vectors.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
     std::size_t next = 0;    // the first piece not yet handed to the system
     std::size_t skipped = 0; // bytes of it already written
     while (next < pieces.size()) {
@@ -237,24 +306,86 @@ int WriteAll(int fd, std::span<const ByteSpan> pieces)
     return 0;
 }
 
-// The file that writing `path` replaces: `path` itself, or the file that a
-// symbolic link there leads to, through any chain of links; it need not exist.
-Result<std::string> ReplacedFile(const std::string& path)
+fs::path FolderOf(const fs::path& file)
 {
-    fs::path current = path;
-    for (int links = 0; links <= LargestLinkChain; ++links) {
-        struct stat status {};
-        if (::lstat(current.c_str(), &status) != 0)
-            return errno == ENOENT ? Result<std::string>(current.string()) : WriteFailure(path, errno);
-        if (!S_ISLNK(status.st_mode))
-            return current.string();
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
+// Whether the system guards world-writable folders with the sticky bit against
+// links; read when a link needs it, so that a changed setting counts. Where it
+// cannot be told, as the systems that have it do by default.
+bool SystemGuardsSharedFolders()
+{
+    FileDescriptor fd(::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC));
+    char value = '1';
+    if (fd && ::read(fd.get(), &value, 1) == 1)
+        return value != '0';
+    return true;
+}
+
+// Whether the system follows the link `link` for this process: not another
+// user's link in a world-writable folder with the sticky bit, unless the folder
+// is that user's too, while it guards such folders.
+bool SystemFollows(const fs::path& link, const struct stat& status)
+{
+    if (status.st_uid == ::geteuid())
+        return true;
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    constexpr mode_t Shared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & Shared) != Shared || folder.st_uid == status.st_uid)
+        return true;
+    return !SystemGuardsSharedFolders();
+}
+
+// What writing `path` replaces: `path` itself, or the file that a symbolic link
+// there leads to, through any chain of links; it need not exist.
+struct Destination {
+    fs::path target;
+    bool exists = false;
+    struct stat status {}; // the target's, when it exists
+    std::optional<ReplaceRefusal> refusal;
+};
+
+Result<Destination> FindDestination(const std::string& path)
+{
+    Destination found;
+    found.target = path;
+    for (int links = 0;; ++links) {
+        if (::lstat(found.target.c_str(), &found.status) != 0) {
+            if (errno != ENOENT)
+                return WriteFailure(path, errno);
+            return found;
+        }
+        if (!S_ISLNK(found.status.st_mode))
+            break;
+        if (links == LargestLinkChain)
+            return WriteFailure(path, ELOOP);
+        // Followed by ourselves, so that the file is made beside what the link
+        // leads to; so only where the system would follow it, a dangling link too.
+        if (!SystemFollows(found.target, found.status)) {
+            found.refusal = ReplaceRefusal::LinkNotFollowed;
+            return found;
+        }
         std::error_code ec;
-        fs::path target = fs::read_symlink(current, ec);
+        fs::path target = fs::read_symlink(found.target, ec);
         if (ec)
             return WriteFailure(path, ec.value());
-        current = target.is_absolute() ? target : current.parent_path() / target;
+        found.target = target.is_absolute() ? target : found.target.parent_path() / target;
     }
-    return WriteFailure(path, ELOOP);
+    found.exists = true;
+    const mode_t mode = found.status.st_mode;
+    if (S_ISDIR(mode))
+        found.refusal = ReplaceRefusal::Folder;
+    else if (!S_ISREG(mode))
+        found.refusal = ReplaceRefusal::NotAnOrdinaryFile; // a plain file would take the place of a device
+    // Renaming would replace a file that the user may not write, where writing it would not.
+    else if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        found.refusal = ReplaceRefusal::ReadOnly;
+    else if (::faccessat(AT_FDCWD, found.target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        found.refusal = ReplaceRefusal::ReadOnly;
+    return found;
 }
 
 // A short name of its own in `folder` for a file on its way to its place, so
@@ -278,16 +409,21 @@ std::string TemporaryNameIn(const fs::path& folder, const Use& use)
     return {};
 }
 
-fs::path FolderOf(const fs::path& file)
-{
-    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
-}
-
 // An output being written: a file of no name where the file system has them,
-// so that a kill leaves nothing behind, else one under a temporary name.
+// so that a kill leaves nothing behind, else one under a temporary name, which
+// goes with it unless it has taken its place.
 struct NewFile {
+    NewFile() = default;
+    NewFile(NewFile&& other) noexcept : fd(std::move(other.fd)), temporary(std::exchange(other.temporary, {})) {}
+    NewFile& operator=(NewFile&&) = delete;
+    ~NewFile()
+    {
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+    }
+
     FileDescriptor fd{-1};
-    std::string temporary; // empty for a file of no name
+    std::string temporary; // empty for a file of no name, and once it has its place
 };
 
 Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path)
@@ -332,7 +468,10 @@ int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
     }
     if (file.fd.close() != 0)
         return errno;
-    return ::rename(file.temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (::rename(file.temporary.c_str(), target.c_str()) != 0)
+        return errno;
+    file.temporary.clear();
+    return 0;
 }
 
 } // namespace
@@ -408,6 +547,9 @@ Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, s
         const std::uint64_t start = offset - offset % page;
         const std::uint64_t length = size + (offset - start);
         void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), off_t(start));
+        // Without room for the mapping there is none for a copy either.
+        if (mapping == MAP_FAILED && errno == ENOMEM)
+            return NotEnoughMemoryToRead(path);
         if (mapping != MAP_FAILED) {
             bytes.mappingSlot_ = RegisterMapping(mapping, length);
             if (bytes.mappingSlot_ >= 0) {
@@ -424,7 +566,11 @@ Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, s
         }
         // Some file systems cannot map; they can still be read.
     }
-    bytes.buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    try {
+        bytes.buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    } catch (const std::bad_alloc&) {
+        return NotEnoughMemoryToRead(path);
+    }
     std::int64_t got = ReadAt(fd.get(), offset, bytes.buffer_.get(), size);
     if (got < 0)
         return ReadFailure(path, errno);
@@ -451,21 +597,19 @@ Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t>
     return WriteFileReplacing(path, piece, source);
 }
 
-Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source)
+namespace {
+
+Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source)
 {
-    auto replaced = ReplacedFile(path);
-    if (!replaced)
-        return replaced.failure();
-    const fs::path target(*replaced);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists) {
-        if (S_ISDIR(old.st_mode))
-            return Failure{messages::CannotWrite(path, messages::FolderOfThatName()), FailureKind::CannotWrite};
-        // Renaming would replace a read-only file even where writing it would not.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return Failure{messages::CannotWrite(path, messages::ReadOnlyFile()), FailureKind::CannotWrite};
-    }
+    auto destination = FindDestination(path);
+    if (!destination)
+        return destination.failure();
+    if (destination->refusal)
+        return Failure{messages::CannotWrite(path, ReplaceRefusalReason(*destination->refusal)),
+                       FailureKind::CannotWrite};
+    const fs::path& target = destination->target;
+    const bool exists = destination->exists;
+    const struct stat& old = destination->status;
 
     auto created = CreateNewFileIn(FolderOf(target), path);
     if (!created)
@@ -474,31 +618,34 @@ Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pie
     // What stands of a failed output goes with it; when its source became
     // shorter, that is the failure, not what the write met on the way.
     auto fail = [&](int error) -> Status {
-        if (!file.temporary.empty())
-            ::unlink(file.temporary.c_str());
         if (source != nullptr)
             if (auto whole = source->Whole(); !whole)
                 return whole;
         return WriteFailure(path, error);
     };
 
+    // What the user set on the file outlives its replacement, as careful
+    // editors keep it: owner and group where the system lets us (only the
+    // group, or nothing, for most users), compared with what the new file was
+    // given (a folder with the set-group-id bit gives its own group); then the
+    // permissions. The set-id bits come last, after the bytes: a change of
+    // owner and a write by an ordinary user both clear them.
+    constexpr mode_t SetIdAndSticky = S_ISUID | S_ISGID | S_ISVTX;
+    const int fd = file.fd.get();
     if (exists) {
-        // What the user set on the file outlives its replacement, as careful
-        // editors keep it: owner and group where the system lets us (only the
-        // group, or nothing, for most users), then the mode, which a change of
-        // owner would have cleared of its set-id bits.
-        static const uid_t ourOwner = ::geteuid();
-        static const gid_t ourGroup = ::getegid();
-        const int fd = file.fd.get();
-        if ((old.st_uid != ourOwner || old.st_gid != ourGroup) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid &&
             ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
-            // Neither: the new file has our owner and group, as any file we create.
+            // Neither: the new file has what any file we create has.
         }
-        if (::fchmod(file.fd.get(), old.st_mode & 07777) != 0)
+        if (::fchmod(fd, old.st_mode & 07777 & ~SetIdAndSticky) != 0)
             return fail(errno);
     }
-    if (int error = WriteAll(file.fd.get(), pieces); error != 0)
+    if (int error = WriteAll(fd, pieces); error != 0)
         return fail(error);
+    if (exists && (old.st_mode & SetIdAndSticky) != 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return fail(errno);
     // Nothing made from an input that became shorter meanwhile takes the place of a file.
     if (source != nullptr)
         if (auto whole = source->Whole(); !whole)
@@ -506,6 +653,49 @@ Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pie
     if (int error = PutInPlace(file, target, exists); error != 0)
         return fail(error);
     return Done{};
+}
+
+} // namespace
+
+Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source)
+{
+    try {
+        return WriteReplacing(path, pieces, source);
+    } catch (const std::bad_alloc&) {
+        // What was made on the way has gone with the stack.
+        return Failure{messages::CannotWrite(path, messages::NotEnoughMemory()), FailureKind::CannotWrite};
+    }
+}
+
+std::optional<ReplaceRefusal> WhyNotReplaceable(const std::string& path)
+{
+    auto destination = FindDestination(path);
+    if (!destination)
+        return std::nullopt;
+    return destination->refusal;
+}
+
+std::string ReplaceRefusalReason(ReplaceRefusal refusal)
+{
+    switch (refusal) {
+    case ReplaceRefusal::Folder:
+        return messages::FolderOfThatName();
+    case ReplaceRefusal::NotAnOrdinaryFile:
+        return messages::NotAnOrdinaryFile();
+    case ReplaceRefusal::ReadOnly:
+        return messages::ReadOnlyFile();
+    case ReplaceRefusal::LinkNotFollowed:
+        return messages::LinkNotFollowed();
+    }
+    return messages::ReadOnlyFile();
+}
+
+bool SameFile(const std::string& first, const std::string& second)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
 }
 
 namespace {

@@ -57,8 +57,10 @@ private:
 };
 
 // At most `count` bytes from `offset` (fewer at the end of the file); the whole
-// file by default. Only an ordinary file is read: a folder, a named pipe or a
-// device is refused at once, without waiting for a writer.
+// file by default. Only an ordinary file is read: a folder, a named pipe, a
+// socket or a device is refused at once, without waiting for a writer. Bytes
+// that cannot be mapped or held for want of memory are refused with a message
+// that says so.
 Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset = 0, std::uint64_t count = UINT64_MAX);
 
 // Size of the file in bytes; refused as ReadFileBytes refuses it.
@@ -69,9 +71,10 @@ Result<std::uint64_t> FileSize(const std::string& path);
 // (where the file system allows, else of a temporary name), which takes the
 // place of `path` once complete. On failure `path` is untouched, and a killed
 // process leaves no unnamed file behind.
-// A file that is replaced keeps its permissions (and, where the system allows,
-// its owner and group); when `path` is a symbolic link, the file it leads to is
-// replaced and the link stays. A read-only file is not replaced.
+// A file that is replaced keeps its permissions, set-id bits included (and,
+// where the system allows, its owner and group); when `path` is a symbolic
+// link, the file it leads to is replaced and the link stays. What
+// WhyNotReplaceable() names is refused, and stays as it was.
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                           const FileBytes* source = nullptr);
 
@@ -82,6 +85,32 @@ Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t>
 // otherwise the failure is source's.
 Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces,
                           const FileBytes* source = nullptr);
+
+// Why writing `path` would not replace what is there, after following the
+// links there as writing does. A link is followed only where the system would
+// follow it: another user's link in a world-writable folder with the sticky bit
+// (such as /tmp) is not, while the system protects such folders
+// (fs.protected_symlinks, as on most systems), unless the folder is that user's.
+enum class ReplaceRefusal {
+    Folder,            // a folder of that name is in the way
+    NotAnOrdinaryFile, // a device, a named pipe, a socket
+    ReadOnly,          // no write permission at all, or none that lets this user write it
+    LinkNotFollowed,   // a link that the system would not follow for this user
+};
+
+// Nothing when the file there may be replaced, or when nothing is there (a new
+// file is made, in the folder the last link leads to), or when the path cannot
+// be looked at (the write then tells what it met).
+std::optional<ReplaceRefusal> WhyNotReplaceable(const std::string& path);
+
+// The reason in WriteFileReplacing's words, for "Cannot write "path": reason.":
+// the folder's "a folder of that name is in the way", "it is not an ordinary
+// file", "the file is read-only", or the one for a link not followed.
+std::string ReplaceRefusalReason(ReplaceRefusal refusal);
+
+// Whether both paths name one existing file (the same device and inode), also
+// by other names or through symbolic links.
+bool SameFile(const std::string& first, const std::string& second);
 
 // One folder's files for one routine call, for many look-ups of a file name
 // without regard to letter case at the cost of one: the folder is read on the

@@ -129,6 +129,21 @@ std::string ReadOnlyFile()
     return "the file is read-only";
 }
 
+std::string LinkNotFollowed()
+{
+    return "it is a symbolic link that another user put in a shared folder, and such a link is not followed";
+}
+
+std::string IsTheVolumeRead()
+{
+    return "it is the volume that the member is read from";
+}
+
+std::string NotEnoughMemory()
+{
+    return "there is not enough memory for it";
+}
+
 std::string BecameShorterWhileRead()
 {
     return std::string("it ") + ShorterWhileRead;

@@ -28,6 +28,13 @@ std::string IsAFolder();
 std::string NotAnOrdinaryFile();
 std::string FolderOfThatName();
 std::string ReadOnlyFile();
+// An output name that is another user's symbolic link in a shared folder, which
+// the system would not follow for us.
+std::string LinkNotFollowed();
+// vol-read's output that is the volume the member is read from.
+std::string IsTheVolumeRead();
+// A file too large for the memory the program may still take.
+std::string NotEnoughMemory();
 // An input that another program shortened while a routine read it.
 std::string BecameShorterWhileRead();
 

@@ -97,8 +97,12 @@ Status ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, 
     FolderView palettes(PaletteFolder); // read once for all the images, when a look-up needs it
     std::int32_t written = 0;
     // The images before a damaged one are kept, and the count says how many there are.
-    auto extracted = Shown(
-        CheckedAgainst(*input, ExtractImages(InPath, *input, OutPrefix, palettes, written, callbacks)), callbacks);
+    auto extracted = Shown(WithinMemory(InPath,
+                                        [&] {
+                                            return CheckedAgainst(*input, ExtractImages(InPath, *input, OutPrefix,
+                                                                                        palettes, written, callbacks));
+                                        }),
+                           callbacks);
     callbacks.ShowMessage(std::to_string(written) + messages::PbaCountSuffix);
     return extracted;
 }

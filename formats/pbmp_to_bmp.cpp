@@ -50,7 +50,7 @@ Result<BitmapSize> ConvertPbmpToBmp(const std::string& InPath, const std::string
                                     const std::string& PaletteFolder, FormatCallbacks& callbacks)
 {
     callbacks.ResetRowProgress();
-    return Shown(Convert(InPath, OutPath, PaletteFolder, callbacks), callbacks);
+    return Shown(WithinMemory(InPath, [&] { return Convert(InPath, OutPath, PaletteFolder, callbacks); }), callbacks);
 }
 
 } // namespace kestrava

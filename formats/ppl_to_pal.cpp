@@ -103,7 +103,9 @@ Status ExtractPplPalettes(const std::string& InPath, const std::string& OutFolde
 {
     std::int32_t written = 0;
     // The palettes before a damaged one are kept, and the count says how many were written.
-    auto extracted = Shown(Extract(InPath, OutFolder, PaletteTemplatePath, written, callbacks), callbacks);
+    auto extracted = Shown(
+        WithinMemory(InPath, [&] { return Extract(InPath, OutFolder, PaletteTemplatePath, written, callbacks); }),
+        callbacks);
     callbacks.ShowMessage(std::to_string(written) + messages::PplCountSuffix);
     return extracted;
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace kestrava {
@@ -44,6 +45,18 @@ std::optional<std::string> RangeProblem(const char* what, std::int64_t position,
 Failure ShorterWhileRead(const std::string& VolPath)
 {
     return Failure{messages::CannotRead(VolPath, messages::BecameShorterWhileRead())};
+}
+
+// What `read` gives, or when memory runs out on the way (a directory of
+// millions of entries, a member larger than what is left), the failure that says so.
+template <class Read>
+auto WithinMemory(const std::string& VolPath, const Read& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return Failure{messages::CannotRead(VolPath, messages::NotEnoughMemory())};
+    }
 }
 
 // The `count` bytes at `position`, which the caller held against the file's
@@ -216,7 +229,7 @@ std::optional<bool> StartsWithVolumeTag(const std::string& VolPath)
 
 Result<VolDirectory> ReadVolDirectory(const std::string& VolPath)
 {
-    auto directory = ReadDirectory(VolPath);
+    auto directory = WithinMemory(VolPath, [&] { return ReadDirectory(VolPath); });
     // Another kind of file read as a volume gives numbers that mean nothing: that comes first.
     if (!directory && StartsWithVolumeTag(VolPath) == false)
         return Failure{messages::NotAVolume(VolPath, directory.error())};
@@ -246,18 +259,22 @@ Result<std::vector<std::uint8_t>> ReadVolMember(const std::string& VolPath, cons
     auto bytes = ReadVolMemberBytes(VolPath, Entry);
     if (!bytes)
         return bytes.failure();
-    std::vector<std::uint8_t> member(bytes->data(), bytes->data() + bytes->size());
-    if (auto whole = bytes->Whole(); !whole)
-        return whole.failure();
-    return member;
+    return WithinMemory(VolPath, [&]() -> Result<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> member(bytes->data(), bytes->data() + bytes->size());
+        if (auto whole = bytes->Whole(); !whole)
+            return whole.failure();
+        return member;
+    });
 }
 
 Result<FileBytes> ReadVolMemberBytes(const std::string& VolPath, const VolDirectoryEntry& Entry)
 {
-    auto range = MemberRange(VolPath, Entry);
-    if (!range)
-        return range.failure();
-    return ReadExactly(VolPath, range->first, range->second);
+    return WithinMemory(VolPath, [&]() -> Result<FileBytes> {
+        auto range = MemberRange(VolPath, Entry);
+        if (!range)
+            return range.failure();
+        return ReadExactly(VolPath, range->first, range->second);
+    });
 }
 
 } // namespace kestrava

@@ -3,11 +3,14 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     using namespace kestrava;
+    // A file-size limit then fails the write (EFBIG), which is told, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Without a display Qt would end the program before it could answer
     // "--help" or say what is missing, so the command line is read without it.
     if (DisplayMissing(argc, argv)) {

@@ -3,6 +3,7 @@
 #include "plain_callbacks.h"
 #include "volume_commands.h"
 
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -26,7 +27,10 @@ const char* const Usage =
     "  ppl2pal IN OUTFOLDER TEMPLATE      every palette of a PPL to OUTFOLDER/NUMBER.pal, built on\n"
     "                                     the template palette (grey.pal)\n"
     "  vol-list VOL                       the volume's directory, one line per entry: lead value, name\n"
-    "                                     offset, data offset, size, compression and name, by tabs\n"
+    "                                     offset, data offset, size, compression and name, by tabs;\n"
+    "                                     in a name each byte below 0x20, and 0x7F, is shown as \\x and\n"
+    "                                     two hex digits (a newline as \\x0a), and a \"\\\" that \"x\" and\n"
+    "                                     two hex digits follow as \\x5c; any other \"\\\" is itself\n"
     "  vol-read VOL INDEX OUT             the stored member INDEX (from 0) to the file OUT\n"
     "A folder may be given with or without its trailing \"/\".\n"
     "\n"
@@ -94,6 +98,8 @@ std::string Arguments(const Command& command)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write (EFBIG), which is told, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     bool trace = false;
     bool replace = false;

@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testfiles;
 
@@ -212,7 +219,182 @@ TEST(Driver, HelpAndVersionAnswerOnStandardOutput)
         EXPECT_EQ(run.output.rfind(start, 0), 0u) << run.output;
     }
     EXPECT_NE(Driver({"--help"}).output.find("\n  vol-read VOL INDEX OUT "), std::string::npos);
+    EXPECT_NE(Driver({"--help"}).output.find("is shown as \\x and\n"), std::string::npos);
     EXPECT_EQ(Driver({"--version"}).output, std::string("formats-driver ") + KESTRAVA_VERSION + "\n");
 }
+
+// How a driver run under a limit ended.
+struct LimitedRun {
+    int status = -1; // the exit status, when it exited
+    int signal = 0;  // the signal that ended it, when one did
+    std::string out;
+    std::string err;
+};
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The driver with `args`, under the limit `resource` of `bytes`, with every
+// signal's action at its default; its standard output and error go to files
+// in `folder`, which need a few bytes only.
+LimitedRun DriverUnderLimit(const std::vector<std::string>& args, int resource, rlim_t bytes, const TempFolder& folder)
+{
+    const std::string out = folder.Path("driver.out");
+    const std::string err = folder.Path("driver.err");
+    std::vector<std::string> line = {KESTRAVA_FORMATS_DRIVER};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : line)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    LimitedRun run;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return run;
+    if (child == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const rlimit limit{bytes, bytes};
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::setrlimit(resource, &limit) != 0)
+            ::_exit(120);
+        for (int s = 1; s < NSIG; ++s)
+            std::signal(s, SIG_DFL);
+        ::execv(argv[0], argv.data());
+        ::_exit(121);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    run.out = Contents(out);
+    run.err = Contents(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
+}
+
+// A file of `size` bytes: `head`, a hole of zeros that takes no disk, and `tail` at its end.
+void WriteSparse(const std::string& path, const ByteVector& head, std::uint64_t size, const ByteVector& tail)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    ASSERT_EQ(::truncate(path.c_str(), off_t(size - tail.size())), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, tail.data(), tail.size()), ssize_t(tail.size()));
+    ::close(fd);
+}
+
+// A volume of one stored member of `size` bytes that lie in a hole after its directory.
+void WriteLargeVolume(const std::string& path, std::int32_t size)
+{
+    VolFile volume = VolBytes({{"big.bin", ""}});
+    const auto dataOffset = std::int32_t(volume.bytes.size());
+    PutI32(volume.bytes, volume.EntryAt(0) + 8, dataOffset);
+    PutI32(volume.bytes, volume.EntryAt(0) + 12, size);
+    WriteSparse(path, volume.bytes, std::uint64_t(dataOffset) + 8 + std::uint64_t(size), {});
+}
+
+// A limit met on the way gets its message, and nothing else happens: the
+// program is not ended by a signal, no file is left on the way, and the older
+// output stays as it was.
+struct LimitCase {
+    const char* name;
+    int resource;
+    rlim_t limit;
+    std::function<std::vector<std::string>(const TempFolder&)> make; // the inputs; gives the arguments
+    std::string out;      // the output, which holds "old" before
+    int status;           // the driver's exit status
+    bool onStandardError; // the message is on standard error, not shown as a message
+    std::string problem;  // about `about`, after "Cannot read/write "path": "
+    std::string about;    // the file the message names
+    bool write;           // "Cannot write", else "Cannot read"
+};
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DriverLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(DriverLimit, GetsItsMessageAndLeavesTheOlderOutput)
+{
+    const auto& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool addressSanitizer = true;
+#else
+    constexpr bool addressSanitizer = false;
+#endif
+#else
+    constexpr bool addressSanitizer = false;
+#endif
+    if (addressSanitizer && c.resource == RLIMIT_AS)
+        GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit this case sets";
+    TempFolder files;
+    const std::vector<std::string> args = c.make(files);
+    files.Write(c.out, {'o', 'l', 'd'});
+    const auto before = files.Files();
+
+    const LimitedRun run = DriverUnderLimit(args, c.resource, c.limit, files);
+
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string message =
+        std::string(c.write ? "Cannot write \"" : "Cannot read \"") + files.Path(c.about) + "\": " + c.problem + ".";
+    EXPECT_EQ(c.onStandardError ? run.err : run.out, c.onStandardError ? message + "\n" : "ShowMessage " + message + "\n");
+    EXPECT_EQ(c.onStandardError ? run.out : run.err, "");
+    EXPECT_EQ(files.Read(c.out), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_EQ(files.Files(), before);
+}
+
+constexpr rlim_t FileSizeLimit = 100 * 1024;
+constexpr rlim_t AddressSpaceLimit = rlim_t(512) << 20;
+constexpr std::int32_t LargeMember = std::int32_t(1) << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverLimit,
+    ::testing::Values(
+        LimitCase{"FileSizeOfABitmap", RLIMIT_FSIZE, FileSizeLimit,
+                  [](const TempFolder& f) {
+                      f.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+                      f.Write("in.bmp", PbmpBytes({.width = 512, .height = 512}));
+                      return std::vector<std::string>{"pbmp2bmp", f.Path("in.bmp"), f.Path("out.bmp"),
+                                                      f.Path("pals/")};
+                  },
+                  "out.bmp", 0, false, "the file would be larger than the disk allows", "out.bmp", true},
+        LimitCase{"FileSizeOfAMember", RLIMIT_FSIZE, FileSizeLimit,
+                  [](const TempFolder& f) {
+                      f.Write("a.vol", VolBytes({{"a.bin", std::string(300 * 1024, 'm')}}).bytes);
+                      return std::vector<std::string>{"vol-read", f.Path("a.vol"), "0", f.Path("a.bin")};
+                  },
+                  "a.bin", 1, true, "the file would be larger than the disk allows", "a.bin", true},
+        LimitCase{"AddressSpaceForAMember", RLIMIT_AS, AddressSpaceLimit,
+                  [](const TempFolder& f) {
+                      WriteLargeVolume(f.Path("big.vol"), LargeMember);
+                      return std::vector<std::string>{"vol-read", f.Path("big.vol"), "0", f.Path("big.bin")};
+                  },
+                  "big.bin", 1, true, "there is not enough memory for it", "big.vol", false},
+        LimitCase{"AddressSpaceForAnImage", RLIMIT_AS, AddressSpaceLimit,
+                  [](const TempFolder& f) {
+                      f.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+                      PbmpImage image{.width = 32764, .height = 32767};
+                      const ByteVector tail = Bytes().tag("DETL").i32(4).i32(1).tag("PiDX").i32(4).i32(0).v;
+                      WriteSparse(f.Path("in.bmp"), PbmpHeaderBytes(image),
+                                  PbmpHeaderBytes(image).size() + 32764ull * 32767ull + tail.size(), tail);
+                      return std::vector<std::string>{"pbmp2bmp", f.Path("in.bmp"), f.Path("out.bmp"),
+                                                      f.Path("pals/")};
+                  },
+                  "out.bmp", 0, false, "there is not enough memory for it", "in.bmp", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,10 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -238,3 +251,395 @@ TEST_F(FileIoTest, AFolderViewReadsTheFolderOnceAndLearnsWhatIsWritten)
     EXPECT_EQ(view.Find("500.pal"), Path("500.PAL")); // still the first spelling in byte order
     EXPECT_EQ(view.Find("500.Pal"), Path("500.Pal")); // the exact one
 }
+
+// The edges of the file system at an output name and at an input.
+namespace {
+
+using testfiles::ChildRun;
+using testfiles::OtherGroup;
+using testfiles::OtherUser;
+using testfiles::RunInChild;
+using testfiles::TempFolder;
+
+// A third and a fourth user, owners of shared folders and of the files links lead to.
+constexpr uid_t FolderOwner = 4321;
+constexpr uid_t VictimOwner = 5555;
+
+bool Superuser()
+{
+    return ::geteuid() == 0;
+}
+
+// What stands at `path`, as far as a refused write must leave it: its kind,
+// permissions, owner, size, inode, device number, content and where a link leads.
+std::string Standing(const std::string& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return "absent";
+    std::string text = std::to_string(status.st_mode) + " " + std::to_string(status.st_uid) + ":" +
+                       std::to_string(status.st_gid) + " " + std::to_string(status.st_size) + " #" +
+                       std::to_string(status.st_ino) + " dev " + std::to_string(status.st_rdev);
+    if (S_ISLNK(status.st_mode))
+        text += " -> " + fs::read_symlink(path).string();
+    if (S_ISREG(status.st_mode)) {
+        auto bytes = ReadWholeFile(path);
+        text += " " + (bytes ? std::string(bytes->begin(), bytes->end()) : bytes.error());
+    }
+    return text;
+}
+
+// Every name under the folder with what stands there.
+std::string Everything(const TempFolder& files)
+{
+    std::string text;
+    for (const auto& entry : fs::recursive_directory_iterator(files.Folder()))
+        text += entry.path().string() + ": " + Standing(entry.path().string()) + "\n";
+    return text;
+}
+
+// A socket bound at `path`, by a name relative to its folder (a socket's
+// path has a short limit); -1 with errno set when it cannot be made.
+int BindSocketAt(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const fs::path here = fs::current_path();
+    fs::current_path(fs::path(path).parent_path());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = fs::path(path).filename().string();
+    std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    fs::current_path(here);
+    if (bound != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// In a child process: makes the program see the system's guard of shared folders
+// against links switched on, through a private view of the setting where the
+// system's is off (the file `on` holds "1"); a reason when that cannot be done.
+std::optional<std::string> SeeLinksGuarded(const std::string& on)
+{
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    char value = '1';
+    if (setting >> value && value != '0')
+        return std::nullopt;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(on.c_str(), "/proc/sys/fs/protected_symlinks", nullptr, MS_BIND, nullptr) != 0)
+        return std::string("fs.protected_symlinks is 0 and cannot be shown as 1 in a private mount namespace: ") +
+               std::strerror(errno);
+    return std::nullopt;
+}
+
+// One output name that holds something a write may not replace, or a link.
+struct OutputCase {
+    const char* name;
+    bool superuser;     // its making needs the superuser (a device, files of other owners)
+    bool linksGuarded;  // written where the system guards shared folders against links
+    bool asOtherUser;   // written by OtherUser, in a folder of that user's
+    std::string out;    // the output name, in the test's folder
+    std::function<std::optional<std::string>(TempFolder&)> make; // a reason to skip when it cannot be made
+    std::string reason;   // after "Cannot write "out": "; empty when the write replaces `replaced`
+    std::string replaced; // the file that a write that succeeds replaces
+};
+void PrintTo(const OutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutputName : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputName, IsRefusedAndLeftAsItWasOrReplacedThroughItsLink)
+{
+    const auto& c = GetParam();
+    if (c.superuser && !Superuser())
+        GTEST_SKIP() << "only the superuser can make files of other owners and devices";
+    TempFolder files;
+    fs::permissions(files.Folder(), fs::perms(0755)); // for the case's other user, whatever the umask
+    files.Write("victim/file", Bytes("old"));
+    files.Write("guard-on", Bytes("1\n"));
+    if (auto skip = c.make(files))
+        GTEST_SKIP() << *skip;
+    const std::string before = Everything(files);
+
+    auto write = [&]() -> std::string {
+        if (c.linksGuarded)
+            if (auto reason = SeeLinksGuarded(files.Path("guard-on")))
+                return "skip: " + *reason;
+        auto status = WriteFileReplacing(files.Path(c.out), Bytes("new"));
+        return status ? "written" : status.error();
+    };
+    const ChildRun run = RunInChild(write, c.asOtherUser);
+    ASSERT_EQ(run.code, 0) << run.said;
+    if (run.said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << run.said.substr(6);
+
+    if (!c.reason.empty()) {
+        EXPECT_EQ(run.said, "Cannot write \"" + files.Path(c.out) + "\": " + c.reason + ".");
+        EXPECT_EQ(Everything(files), before);
+    } else {
+        EXPECT_EQ(run.said, "written");
+        EXPECT_EQ(files.Read(c.replaced), Bytes("new"));
+        EXPECT_TRUE(fs::is_symlink(files.Path(c.out)));
+    }
+}
+
+// A link owned by `owner` at shared/hawk.bmp to `target`, in a folder with
+// the sticky bit that everyone may write, owned by `folderOwner`.
+std::function<std::optional<std::string>(TempFolder&)> SharedLink(const std::string& target, uid_t owner,
+                                                                 uid_t folderOwner, mode_t folderMode = 01777)
+{
+    return [=](TempFolder& files) -> std::optional<std::string> {
+        fs::create_directory(files.Path("shared"));
+        fs::create_symlink(files.Path(target), files.Path("shared/hawk.bmp"));
+        if (::chown(files.Path("victim/file").c_str(), VictimOwner, VictimOwner) != 0 ||
+            ::chmod(files.Path("victim/file").c_str(), 0666) != 0 ||
+            ::lchown(files.Path("shared/hawk.bmp").c_str(), owner, owner) != 0 ||
+            ::chown(files.Path("shared").c_str(), folderOwner, folderOwner) != 0 ||
+            ::chmod(files.Path("shared").c_str(), folderMode) != 0)
+            return std::string("cannot give the files to other users: ") + std::strerror(errno);
+        return std::nullopt;
+    };
+}
+
+const std::string NotOrdinary = "it is not an ordinary file";
+const std::string ReadOnly = "the file is read-only";
+const std::string NotFollowed =
+    "it is a symbolic link that another user put in a shared folder, and such a link is not followed";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutputName,
+    ::testing::Values(
+        OutputCase{"CharacterDevice", true, false, false, "nul",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       if (::mknod(f.Path("nul").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                           return std::string("cannot make a device: ") + std::strerror(errno);
+                       return std::nullopt;
+                   },
+                   NotOrdinary, ""},
+        OutputCase{"NamedPipe", false, false, false, "pipe",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       EXPECT_EQ(::mkfifo(f.Path("pipe").c_str(), 0666), 0);
+                       return std::nullopt;
+                   },
+                   NotOrdinary, ""},
+        OutputCase{"Socket", false, false, false, "sock",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       EXPECT_GE(BindSocketAt(f.Path("sock")), 0) << std::strerror(errno);
+                       return std::nullopt;
+                   },
+                   NotOrdinary, ""},
+        OutputCase{"LinkToADevice", false, false, false, "pipe.lnk",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       EXPECT_EQ(::mkfifo(f.Path("pipe").c_str(), 0666), 0);
+                       fs::create_symlink(f.Path("pipe"), f.Path("pipe.lnk"));
+                       return std::nullopt;
+                   },
+                   NotOrdinary, ""},
+        OutputCase{"Folder", false, false, false, "folder",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       fs::create_directory(f.Path("folder"));
+                       return std::nullopt;
+                   },
+                   "a folder of that name is in the way", ""},
+        OutputCase{"ReadOnlyFile", false, false, false, "victim/file",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       fs::permissions(f.Path("victim/file"), fs::perms(0444));
+                       return std::nullopt;
+                   },
+                   ReadOnly, ""},
+        // Writable by its owner only, in a folder of the user's: renaming over it
+        // would replace what writing it may not.
+        OutputCase{"AnotherOwnersFileInTheUsersFolder", true, false, true, "mine/file",
+                   [](TempFolder& f) -> std::optional<std::string> {
+                       f.Write("mine/file", Bytes("old"));
+                       fs::permissions(f.Path("mine/file"), fs::perms(0644));
+                       if (::chown(f.Path("mine").c_str(), OtherUser, OtherGroup) != 0)
+                           return std::string("cannot give the folder to another user: ") + std::strerror(errno);
+                       return std::nullopt;
+                   },
+                   ReadOnly, ""},
+        OutputCase{"AnotherUsersLinkInASharedFolder", true, true, false, "shared/hawk.bmp",
+                   SharedLink("victim/file", OtherUser, FolderOwner), NotFollowed, ""},
+        OutputCase{"AnotherUsersDanglingLinkInASharedFolder", true, true, false, "shared/hawk.bmp",
+                   SharedLink("victim/absent", OtherUser, FolderOwner), NotFollowed, ""},
+        // Links the system follows: the file they lead to is replaced, and the link stays.
+        OutputCase{"TheSharedFolderOwnersLink", true, true, false, "shared/hawk.bmp",
+                   SharedLink("victim/file", FolderOwner, FolderOwner), "", "victim/file"},
+        OutputCase{"AnotherUsersLinkInAFolderWithoutTheStickyBit", true, true, false, "shared/hawk.bmp",
+                   SharedLink("victim/file", OtherUser, FolderOwner, 0777), "", "victim/file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Set-id bits outlive a replacement by an ordinary user, whose writes the
+// system clears them on. The superuser's writes keep them anyway, so that run
+// writes as another user who owns the file and its folder.
+TEST(ReplacedFile, KeepsItsSetIdBits)
+{
+    for (mode_t mode : {04755, 02755, 06750, 01644}) {
+        TempFolder files;
+        fs::permissions(files.Folder(), fs::perms(0755)); // for the other user, whatever the umask
+        files.Write("own/tool", Bytes("old"));
+        const std::string tool = files.Path("own/tool");
+        if (Superuser()) {
+            ASSERT_EQ(::chown(files.Path("own").c_str(), OtherUser, OtherGroup), 0);
+            ASSERT_EQ(::chown(tool.c_str(), OtherUser, OtherGroup), 0);
+        }
+        ASSERT_EQ(::chmod(tool.c_str(), mode), 0);
+        const ChildRun run = RunInChild(
+            [&] {
+                auto status = WriteFileReplacing(tool, Bytes("new"));
+                return status ? std::string("written") : status.error();
+            },
+            Superuser());
+        ASSERT_EQ(run.said, "written");
+        struct stat status {};
+        ASSERT_EQ(::stat(tool.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(files.Read("own/tool"), Bytes("new"));
+    }
+}
+
+// A folder with the set-group-id bit gives a new file its own group; the
+// replaced file's group, which the user may set, is what it keeps.
+TEST(ReplacedFile, KeepsItsGroupInAFolderThatGivesItsOwn)
+{
+    gid_t folderGroup = OtherGroup;
+    if (!Superuser()) {
+        // An ordinary user may give the folder only a group of theirs other than their own.
+        std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(std::size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+        auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+        if (other == groups.end())
+            GTEST_SKIP() << "the user belongs to no group but their own, so no folder can give another";
+        folderGroup = *other;
+    }
+    TempFolder files;
+    files.Write("shared/file", Bytes("old"));
+    ASSERT_EQ(::chown(files.Path("shared").c_str(), uid_t(-1), folderGroup), 0);
+    ASSERT_EQ(::chmod(files.Path("shared").c_str(), 02775), 0);
+    ASSERT_TRUE(WriteFileReplacing(files.Path("shared/file"), Bytes("new")));
+    struct stat status {};
+    ASSERT_EQ(::stat(files.Path("shared/file").c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, ::getegid());
+    EXPECT_EQ(files.Read("shared/file"), Bytes("new"));
+    // A new file there still gets the folder's.
+    ASSERT_TRUE(WriteFileReplacing(files.Path("shared/new"), Bytes("new")));
+    ASSERT_EQ(::stat(files.Path("shared/new").c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, folderGroup);
+}
+
+// Inputs that open() cannot take as files: a socket, and a terminal, which
+// must not become the program's own by being opened.
+TEST(InputThatIsNoFile, IsRefusedAsNotAnOrdinaryFile)
+{
+    TempFolder files;
+    ASSERT_GE(BindSocketAt(files.Path("sock")), 0) << std::strerror(errno);
+    auto socket = ReadFileBytes(files.Path("sock"));
+    ASSERT_FALSE(socket.ok());
+    EXPECT_EQ(socket.error(), "Cannot read \"" + files.Path("sock") + "\": it is not an ordinary file.");
+
+    // In a session of its own, a process has no terminal until it opens one without O_NOCTTY.
+    const ChildRun run = RunInChild([]() -> std::string {
+        if (::setsid() < 0)
+            return "skip: no session of its own";
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname(master) == nullptr)
+            return "skip: no pseudo-terminal can be made";
+        const std::string terminal = ::ptsname(master);
+        auto read = ReadFileBytes(terminal);
+        const std::string said = read ? "read" : read.error();
+        if (::open("/dev/tty", O_RDONLY | O_NOCTTY) >= 0)
+            return said + " / the terminal became the process's own";
+        return said == "Cannot read \"" + terminal + "\": it is not an ordinary file." ? "refused" : said;
+    });
+    if (run.said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << run.said.substr(6);
+    EXPECT_EQ(run.said, "refused");
+}
+
+// A bus error that another program sent, or the program raised, is not an
+// access to a mapped input: it gets what it would have had without the guard,
+// and the guard stays for the mapped inputs. Each case runs in a fresh process,
+// so that the guard takes the action that the case set as the one before it.
+class BusSignal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    void TearDown() override { GTEST_FLAG_SET(death_test_style, style); }
+    std::string style;
+
+    // Maps a large input, sends the signal both ways, then cuts the input
+    // short and reads it all: 0 when the guard told that it became shorter.
+    static int SendThenShorten(const TempFolder& files)
+    {
+        const std::string path = files.Path("large.bin");
+        files.Write("large.bin", testfiles::ByteVector(1 << 20, 7));
+        auto bytes = ReadFileBytes(path);
+        if (!bytes)
+            return 2;
+        ::raise(SIGBUS);
+        ::kill(::getpid(), SIGBUS);
+        if (::truncate(path.c_str(), 4096) != 0)
+            return 3;
+        unsigned sum = 0;
+        for (std::size_t k = 0; k < bytes->size(); k += 4096)
+            sum += bytes->data()[k];
+        auto whole = bytes->Whole();
+        if (whole || whole.error() != "Cannot read \"" + path + "\": it became shorter while it was read.")
+            return 4;
+        return sum == 7 ? 0 : 5; // the first page's byte, then zeros
+    }
+};
+
+std::atomic<int> busSignalsHandled{0};
+
+TEST_F(BusSignal, EndsTheProcessByDefault)
+{
+    TempFolder files;
+    files.Write("large.bin", testfiles::ByteVector(1 << 20, 7));
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, SIG_DFL);
+            auto bytes = ReadFileBytes(files.Path("large.bin"));
+            ::raise(SIGBUS);
+            std::exit(bytes ? 0 : 2);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
+}
+
+TEST_F(BusSignal, StaysIgnoredWhenIgnored)
+{
+    TempFolder files;
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, SIG_IGN);
+            std::exit(SendThenShorten(files));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(BusSignal, GoesToTheHandlerBefore)
+{
+    TempFolder files;
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, [](int) { ++busSignalsHandled; });
+            const int shortened = SendThenShorten(files);
+            std::exit(shortened != 0 ? shortened : busSignalsHandled == 2 ? 0 : 6);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -347,6 +351,46 @@ std::vector<std::string> RowCalls(std::int32_t rows, std::int32_t total)
     for (std::int32_t r = 0; r <= rows; ++r)
         calls.push_back("ReportRowProgress " + std::to_string(r) + " " + std::to_string(total));
     return calls;
+}
+
+ChildRun RunInChild(const std::function<std::string()>& body, bool asOtherUser)
+{
+    ChildRun run;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return run;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return run;
+    if (child == 0) {
+        ::close(channel[0]);
+        if (asOtherUser && (::setgroups(0, nullptr) != 0 || ::setgid(OtherGroup) != 0 || ::setuid(OtherUser) != 0))
+            ::_exit(125);
+        const std::string said = body();
+        for (std::size_t done = 0; done < said.size();) {
+            const ssize_t wrote = ::write(channel[1], said.data() + done, said.size() - done);
+            if (wrote <= 0)
+                ::_exit(126);
+            done += std::size_t(wrote);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0)
+            run.said.append(buffer, std::size_t(got));
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    return run;
 }
 
 } // namespace testfiles

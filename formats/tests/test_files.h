@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace testfiles {
 
@@ -185,6 +188,23 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// How a child process ended and what it said.
+struct ChildRun {
+    int code = -1;   // its exit status, when it exited
+    int signal = 0;  // the signal that ended it, when one did
+    std::string said; // the text its body gave back
+};
+
+// The user and group of nobody, for the superuser's runs that need another user.
+inline constexpr uid_t OtherUser = 65534;
+inline constexpr gid_t OtherGroup = 65534;
+
+// Runs `body` in a forked child process and gives back what it returned, so
+// that a case may change the process (its user, its signal actions, its
+// limits) or end it. With `asOtherUser` (the superuser's runs only) the child
+// first becomes OtherUser and OtherGroup, with no other groups.
+ChildRun RunInChild(const std::function<std::string()>& body, bool asOtherUser = false);
 
 // Records every call as one line, in the driver's words; answers from queues.
 class RecordingCallbacks : public kestrava::FormatCallbacks {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -448,4 +450,98 @@ TEST_F(VolumeDriverTest, RefusesWithAMessageAndWritesNothing)
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(Path("out"))) << c.error;
     }
+}
+
+// The volume as vol-read's own output, by any of its names: writing the member
+// whole and renaming it would put it in the volume's place.
+TEST_F(VolumeDriverTest, RefusesTheVolumeItReadsAsItsOutput)
+{
+    Volume v = BuildVolume(ThreeMembers);
+    const std::string vol = Write("three.vol", v.bytes);
+    fs::create_directory(Path("sub"));
+    fs::create_symlink(vol, Path("sub/link.vol"));
+    fs::create_hard_link(vol, Path("hard.vol"));
+    for (const std::string& out : {vol, Path("sub/../three.vol"), Path("sub/link.vol"), Path("hard.vol")}) {
+        for (const std::string& in : {vol, Path("sub/link.vol")}) {
+            DriverRun run = Driver({"vol-read", in, "0", out});
+            EXPECT_EQ(run.status, 1) << out;
+            EXPECT_EQ(run.err, "Cannot write \"" + out + "\": it is the volume that the member is read from.\n");
+            EXPECT_EQ(Slurp(vol), std::string(v.bytes.begin(), v.bytes.end())) << out;
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("sub/link.vol")));
+    // Another volume's name is written as ever.
+    Write("other.vol", v.bytes);
+    EXPECT_EQ(Driver({"vol-read", vol, "0", Path("other.vol")}).status, 0);
+    EXPECT_EQ(Slurp(Path("other.vol")), "hello");
+}
+
+// Each entry on one line, and no control byte reaches the terminal; a folder
+// separator stays as it is unless it would read as an escape.
+TEST_F(VolumeDriverTest, ListsNamesWithControlBytesEscaped)
+{
+    const std::pair<std::string, std::string> names[] = {
+        {"two\nlines.pbmp", "two\\x0alines.pbmp"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"tab\tand\rreturn", "tab\\x09and\\x0dreturn"},
+        {"del\x7f", "del\\x7f"},
+        {std::string("bell\x07\x01", 6), "bell\\x07\\x01"},
+        {"sounds\\new\\x.wav", "sounds\\new\\x.wav"},
+        {"art\\x41.bmp", "art\\x5cx41.bmp"},
+        {"art\\\\xff", "art\\\\x5cxff"},
+        {"end\\", "end\\"},
+        {"caf\xe9", "caf\xe9"},
+    };
+    std::vector<VolMember> members;
+    std::string expected;
+    for (const auto& [name, shown] : names) {
+        members.push_back({name + std::string(1, '\0'), "x"});
+        expected += shown + "\n";
+    }
+    const std::string vol = Write("names.vol", BuildVolume(members).bytes);
+    DriverRun run = Driver({"vol-list", vol});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string listed;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        listed += line.substr(line.rfind('\t') + 1) + "\n";
+    EXPECT_EQ(listed, expected);
+}
+
+// A member larger than the memory left is refused with a message, and the
+// program goes on. The mapping fits, the copy the caller asked for does not.
+TEST_F(VolumeTest, AMemberTooLargeForTheMemoryLeftIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit this case sets";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit this case sets";
+#endif
+#endif
+    constexpr std::int32_t Size = 64 << 20;
+    Volume v = BuildVolume({{"big.bin", ""}});
+    const auto dataOffset = std::int32_t(v.bytes.size());
+    PutI32(v.bytes, v.EntryAt(0) + 8, dataOffset);
+    PutI32(v.bytes, v.EntryAt(0) + 12, Size);
+    const std::string vol = Write("big.vol", v.bytes);
+    ASSERT_EQ(::truncate(vol.c_str(), off_t(dataOffset) + 8 + Size), 0);
+
+    const auto run = testfiles::RunInChild([&]() -> std::string {
+        auto directory = ReadVolDirectory(vol);
+        if (!directory)
+            return directory.error();
+        // What is mapped now, and room for the member once more but not twice.
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(Size) * 3) / 2;
+        const rlimit bound{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &bound) != 0)
+            return "no limit";
+        auto member = ReadVolMember(vol, (*directory)[0]);
+        return member ? "read" : member.error();
+    });
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.said, "Cannot read \"" + vol + "\": there is not enough memory for it.");
 }
