@@ -97,6 +97,11 @@ QString RefusedByConversion(const QString& message)
     return QStringLiteral("\"PBMP -> BMP\" refused it: ") + said;
 }
 
+QString WouldReplaceTheVolume()
+{
+    return QStringLiteral("its file would be the volume it is read from");
+}
+
 QString CannotCreateFolder(const QString& folder, const QString& reason)
 {
     return QStringLiteral("Cannot create the folder %1: %2.").arg(Quoted(folder), reason);
@@ -123,19 +128,9 @@ QString CannotDeleteTemporary(const QString& path, const QString& reason)
     return QStringLiteral("Cannot delete the temporary file %1: %2.").arg(Quoted(path), reason);
 }
 
-QString OutputIsAFolder(const QString& path)
+QString OutputCannotBeReplaced(const QString& path, ReplaceRefusal refusal)
 {
-    return Words(messages::CannotWrite(RoutineText(path), messages::FolderOfThatName()));
-}
-
-QString OutputIsReadOnly(const QString& path)
-{
-    return Words(messages::CannotWrite(RoutineText(path), messages::ReadOnlyFile()));
-}
-
-QString OutputIsNotAnOrdinaryFile(const QString& path)
-{
-    return Words(messages::CannotWrite(RoutineText(path), messages::NotAnOrdinaryFile()));
+    return Words(messages::CannotWrite(RoutineText(path), ReplaceRefusalReason(refusal)));
 }
 
 QString ExtractionStopped(const QString& failure)

@@ -3,6 +3,8 @@
 // Every text the workbench shows of its own, in plain words; the reasons for
 // a failing file are the formats library's.
 
+#include "formats/file_io.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -33,6 +35,8 @@ QString NamesAFolder();
 QString WrittenBeforeInRun(const QString& target);
 // Why a member is not extracted although START read it: "PBMP -> BMP" told `message`.
 QString RefusedByConversion(const QString& message);
+// A member whose output file is the volume it is read from.
+QString WouldReplaceTheVolume();
 
 // The member folders and the temporary files.
 QString CannotCreateFolder(const QString& folder, const QString& reason);
@@ -40,10 +44,8 @@ QString FileInTheWay();
 QString CannotWriteTemporary(const QString& path, const QString& reason);
 QString NoFreeTemporaryName(const QString& folder, const QString& first, const QString& last);
 QString CannotDeleteTemporary(const QString& path, const QString& reason);
-// An output that cannot be replaced at all.
-QString OutputIsAFolder(const QString& path);
-QString OutputIsReadOnly(const QString& path);
-QString OutputIsNotAnOrdinaryFile(const QString& path);
+// An output that cannot be replaced at all, in the formats library's words.
+QString OutputCannotBeReplaced(const QString& path, ReplaceRefusal refusal);
 
 // The end of a START that stopped at `failure`.
 QString ExtractionStopped(const QString& failure);

@@ -175,23 +175,10 @@ bool EndsInBmp(const QString& Name)
 
 std::optional<QString> TargetProblem(const QString& path)
 {
-    const std::string name = RoutinePath(path);
-    struct stat status {};
-    // Through links, as the write goes. Nothing there, or nothing that can be
-    // looked at: the write itself tells why it cannot go on.
-    if (::stat(name.c_str(), &status) != 0)
-        return std::nullopt;
-    if (S_ISDIR(status.st_mode))
-        return says::OutputIsAFolder(path);
-    // A device or a pipe would be replaced by a plain file, not written.
-    if (!S_ISREG(status.st_mode))
-        return says::OutputIsNotAnOrdinaryFile(path);
-    // The mode bits hold even for a user whom the system lets write anything;
-    // renaming over a file must not do what writing it would not.
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return says::OutputIsReadOnly(path);
-    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
-        return says::OutputIsReadOnly(path);
+    // The formats library's own rule, so that START refuses exactly what the
+    // write would, before any of the member's bytes go anywhere.
+    if (auto refusal = WhyNotReplaceable(RoutinePath(path)))
+        return says::OutputCannotBeReplaced(path, *refusal);
     return std::nullopt;
 }
 
@@ -282,6 +269,9 @@ std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString&
     const QString target = MemberPath(run.OutDir, Name);
     if (run.Written.Has(target))
         return SkippedMember{Name, says::WrittenBeforeInRun(target), false};
+    // Written whole and renamed, it would take the volume's place: the volume would be lost.
+    if (SameFile(RoutinePath(target), run.VolPath))
+        return SkippedMember{Name, says::WouldReplaceTheVolume(), false};
     return std::nullopt;
 }
 

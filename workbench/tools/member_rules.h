@@ -77,7 +77,7 @@ QSize PreviewOuterSize(QSize inside, QMargins frame);
 
 // Members that START did not extract, with the reason for each: their names
 // lead outside the output folder, their file was written by a member before
-// them, or "PBMP -> BMP" refused them.
+// them or is the volume itself, or "PBMP -> BMP" refused them.
 struct SkippedMember {
     QString Name;
     QString Reason;

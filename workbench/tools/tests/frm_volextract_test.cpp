@@ -134,6 +134,7 @@ private slots:
     void namesLeadingOutside();
     void membersSharingAnOutput_data();
     void membersSharingAnOutput();
+    void memberThatIsItsVolume();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void fullOutputWhileConverting();
@@ -562,6 +563,23 @@ void VolExtractTest::membersSharingAnOutput()
     QCOMPARE(messages_->Texts(), QStringList{expected.join('\n')});
     // Their rows stay marked; every other row is unmarked.
     QCOMPARE(SelectedRows(*w.List1), (QList<int>{1, 3, 5, 9}));
+}
+
+void VolExtractTest::memberThatIsItsVolume()
+{
+    // Extracted into the volume's own folder, a member named like the volume
+    // would take its place; the volume stays whole and the member is named.
+    frmvolextract& w = *window_;
+    WriteVolume("self.vol", {{"self.vol", Text("member")}, {"other.txt", Text("other")}});
+    const auto volume = ReadBytes(A("game/self.vol"));
+    w.Dir2->SetPath(A("game"));
+    ExtractAll("self.vol", false);
+
+    QCOMPARE(ReadBytes(A("game/self.vol")), volume);
+    QCOMPARE(ReadBytes(A("game/other.txt")), Text("other"));
+    QCOMPARE(messages_->Texts(),
+             QStringList{"1 member was not extracted:\nself.vol (its file would be the volume it is read from)"});
+    QCOMPARE(SelectedRows(*w.List1), QList<int>{0});
 }
 
 void VolExtractTest::outputThatCannotBeWritten_data()
