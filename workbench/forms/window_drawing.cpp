@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace kestrava {
 namespace {
@@ -29,43 +28,21 @@ void DrawMarked(QWidget* window)
     QCoreApplication::sendEvent(window, &request);
 }
 
-#ifdef CLOCK_MONOTONIC_COARSE
-qint64 Nanoseconds(const timespec& time)
+qint64 SteadyNanoseconds()
 {
-    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-#endif
-
-qint64 Now()
-{
-#ifdef CLOCK_MONOTONIC_COARSE
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return Nanoseconds(now);
-#else
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-#endif
 }
 
-// Asked at every change of a bar, many thousand times a frame. The kernel's
-// coarse clock (the time of its last tick, on the same base) costs a tenth of
-// a precise reading and answers "not yet" until two ticks before the
-// deadline; only then is the precise clock read.
+FramePacer::Clock pacingClock = SteadyNanoseconds;
+
+// Asked at every change of a bar, many thousand times a frame: one reading of
+// the precise clock. The kernel's coarse clock (the time of its last tick)
+// costs less, but under load its ticks come late, several at a time, and no
+// margin bounds that lag: a change would wait past its frame.
 bool Reached(qint64 deadline)
 {
-#ifdef CLOCK_MONOTONIC_COARSE
-    static const qint64 tick = [] {
-        timespec resolution{};
-        clock_getres(CLOCK_MONOTONIC_COARSE, &resolution);
-        return Nanoseconds(resolution);
-    }();
-    timespec coarse{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
-    if (Nanoseconds(coarse) + 2 * tick < deadline)
-        return false;
-#endif
-    return Now() >= deadline;
+    return pacingClock() >= deadline;
 }
 
 } // namespace
@@ -109,6 +86,11 @@ FramePacer* FramePacer::Of(const QWidget* widget)
     return nullptr;
 }
 
+void FramePacer::SetClock(Clock clock)
+{
+    pacingClock = clock ? clock : SteadyNanoseconds;
+}
+
 void FramePacer::DrawAllWaiting()
 {
     for (FramePacer* pacer : std::as_const(Pacers()))
@@ -150,7 +132,7 @@ void FramePacer::DrawWaiting()
 void FramePacer::Restart()
 {
     waiting_.clear();
-    nextFrame_ = Now() + FrameNanoseconds();
+    nextFrame_ = pacingClock() + FrameNanoseconds();
 }
 
 qint64 FramePacer::FrameNanoseconds() const

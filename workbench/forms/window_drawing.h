@@ -74,6 +74,12 @@ public:
     // One display frame of the window's screen.
     qint64 FrameNanoseconds() const;
 
+    // The clock of every pacer: nanoseconds on a monotonic base. The system's
+    // steady clock, unless a test sets one that it moves itself; null sets
+    // the system's again.
+    using Clock = qint64 (*)();
+    static void SetClock(Clock clock);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -87,7 +93,7 @@ private:
 
     QWidget* window_;
     QList<Waiting> waiting_;
-    qint64 nextFrame_ = 0; // nanoseconds on the monotonic clock
+    qint64 nextFrame_ = 0; // nanoseconds on the pacers' clock
     bool posted_ = false;  // a request to draw what waits is queued for the window loop
     int draws_ = 0;
 };

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +24,14 @@ namespace {
 struct Bars {
     float Min1, Max1, Value1, Min2, Max2, Value2;
 };
+
+// The pacer's clock in these tests: it moves only when a test moves it.
+qint64 now = 1'000'000'000'000;
+
+qint64 Now()
+{
+    return now;
+}
 
 Bars Read(const frmProgress& form)
 {
@@ -71,6 +78,7 @@ private:
 private slots:
     void init()
     {
+        FramePacer::SetClock(Now);
         progress_ = std::make_unique<frmProgress>();
         progress_->show();
         progress_->hide();
@@ -80,6 +88,7 @@ private slots:
     {
         Module1::ProgressForm = nullptr;
         progress_.reset();
+        FramePacer::SetClock(nullptr);
     }
 
     void designAndStartingState()
@@ -160,60 +169,78 @@ private slots:
 
     // No window loop runs: a change is drawn at once when the window was last
     // drawn a frame ago or more, and otherwise waits for the next change after
-    // that frame. Checked against the clock read before each call, which is no
-    // later than the window's own reading.
+    // that frame, which draws all that waited.
     void changesReachTheScreenWithinAFrame()
     {
         progress_->ShowForBatch();
         ProgressBar& rows = *progress_->ProgressBar2;
         const FramePacer& pacer = *progress_->Pacer();
         const qint64 frame = pacer.FrameNanoseconds();
-        callbacks_.ResetRowProgress();
-        QTest::qSleep(int(frame / 1'000'000) + 1);
-        callbacks_.ReportRowProgress(2500, 5000);
-        QVERIFY(ShownAsItStands(rows)); // a frame had passed: drawn before the call returned
-        // The caption likewise.
-        QTest::qSleep(int(frame / 1'000'000) + 1);
+        now += frame - 1; // a nanosecond short of a frame since the showing: the bar and the caption wait
+        callbacks_.ReportRowProgress(1000, 5000);
         progress_->SetCaption(QStringLiteral("Progress - C.BMP"));
-        QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress - C.BMP"));
-
-        QElapsedTimer clock;
-        clock.start();
-        qint64 drawnAt = clock.nsecsElapsed();
+        QVERIFY(!ShownAsItStands(rows));
+        QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress"));
         const int drawsBefore = pacer.Draws();
-        int draws = drawsBefore;
+        now += 1; // a frame: the next change draws all of it
+        callbacks_.ReportRowProgress(2500, 5000);
+        QVERIFY(ShownAsItStands(rows));
+        QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress - C.BMP"));
+        QCOMPARE(pacer.Draws(), drawsBefore + 1);
+
+        // Rows a little longer than a fiftieth of a frame, so that a frame
+        // holds several changes of the bar: each row is on the screen before
+        // its call returns when the last drawing was a frame ago or more, and
+        // only then is anything drawn.
+        qint64 drawnAt = now;
+        int draws = pacer.Draws();
         int waited = 0;
         for (int row = 0; row <= 5000; ++row) {
-            const qint64 before = clock.nsecsElapsed();
+            now += frame / 50 + 1 + row % 7;
+            const bool due = now - drawnAt >= frame;
             callbacks_.ReportRowProgress(row, 5000);
             if (pacer.Draws() != draws) {
+                QVERIFY2(due, qPrintable(QString("row %1 drawn within a frame").arg(row)));
+                QCOMPARE(pacer.Draws(), draws + 1);
                 draws = pacer.Draws();
-                drawnAt = clock.nsecsElapsed();
+                drawnAt = now;
             }
-            if (!ShownAsItStands(rows)) {
-                ++waited;
-                QVERIFY2(before - drawnAt < frame, qPrintable(QString("row %1 waited past a frame").arg(row)));
-            }
+            if (ShownAsItStands(rows))
+                continue;
+            ++waited;
+            QVERIFY2(!due, qPrintable(QString("row %1 waited past a frame").arg(row)));
         }
-        const qint64 elapsed = clock.nsecsElapsed();
-        // At most one drawing per frame, and the changes within a frame waited.
-        QVERIFY2(draws - drawsBefore <= elapsed / frame + 1, qPrintable(QString::number(draws - drawsBefore)));
         QVERIFY(waited > 0);
-        QCOMPARE(rows.FilledWidth(), rows.width());
 
         // A change within the filled pixels draws nothing.
-        QTest::qSleep(int(frame / 1'000'000) + 1);
+        now += frame;
         callbacks_.ReportRowProgress(2501, 5000);
         QVERIFY(ShownAsItStands(rows));
+        draws = pacer.Draws();
         const int paints = rows.PaintCount();
-        QTest::qSleep(int(frame / 1'000'000) + 1);
+        now += frame;
         callbacks_.ReportRowProgress(2502, 5000);
         QCOMPARE(rows.PaintCount(), paints);
+        QCOMPARE(pacer.Draws(), draws);
+
+        // A change undone before the window is drawn draws nothing of it.
+        progress_->SetCaption(QStringLiteral("Progress - D.BMP")); // a frame has passed: drawn
         QCOMPARE(pacer.Draws(), draws + 1);
+        callbacks_.ReportRowProgress(4000, 5000); // waits
+        callbacks_.ReportRowProgress(2502, 5000); // as on the screen again
+        now += frame;
+        progress_->SetCaption(QStringLiteral("Progress - E.BMP")); // drawn, with what waited
+        QCOMPARE(pacer.Draws(), draws + 2);
+        QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress - E.BMP"));
+        QCOMPARE(rows.PaintCount(), paints);
+        QVERIFY(ShownAsItStands(rows));
 
         // What waits when a window loop runs is drawn by it.
+        now += frame;
         callbacks_.ReportRowProgress(4000, 5000); // a frame has passed: drawn
+        QVERIFY(ShownAsItStands(rows));
         callbacks_.ReportRowProgress(4100, 5000); // waits
+        QVERIFY(!ShownAsItStands(rows));
         QCoreApplication::processEvents();
         QVERIFY(ShownAsItStands(rows));
     }
@@ -242,6 +269,7 @@ private slots:
         callbacks_.ReportRowProgress(0, 200);
         callbacks_.ReportRowProgress(137, 200);
         progress_->SetCaption(QStringLiteral("Progress - B.BMP"));
+        QVERIFY(!ShownAsItStands(*progress_->ProgressBar2)); // less than a frame after the showing: waits
 
         bool shown = false;
         auto look = [&] {
