@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
 #include <QScreen>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +126,21 @@ inline QStringList TabOrder(QWidget* form, QWidget* first)
                                !at->isEnabled()));
     } while (at != first && order.size() < 50);
     return order;
+}
+
+// What a row of a list shows on the screen: its delegate's text of the row.
+inline QString Shown(const QListWidget& list, int row)
+{
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list.itemDelegate());
+    return delegate ? delegate->displayText(list.item(row)->data(Qt::DisplayRole), QLocale()) : QString();
+}
+
+inline QStringList ShownRows(const QListWidget& list)
+{
+    QStringList rows;
+    for (int row = 0; row < list.count(); ++row)
+        rows.append(Shown(list, row));
+    return rows;
 }
 
 } // namespace kestrava::testing

@@ -5,6 +5,7 @@
 #include "controls/drives.h"
 #include "controls/file_list_box.h"
 #include "controls/path_join.h"
+#include "tests/test_support.h"
 #include "widgets/message_box.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using namespace kestrava;
+using namespace kestrava::testing;
 
 namespace {
 
@@ -34,21 +36,6 @@ QString Text(std::initializer_list<char16_t> units)
 std::string Bytes(const QByteArray& bytes)
 {
     return bytes.toStdString();
-}
-
-// What a row of a list shows on the screen.
-QString Shown(const QListWidget& list, int row)
-{
-    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list.itemDelegate());
-    return delegate ? delegate->displayText(list.item(row)->data(Qt::DisplayRole), QLocale()) : QString();
-}
-
-QStringList ShownRows(const QListWidget& list)
-{
-    QStringList rows;
-    for (int row = 0; row < list.count(); ++row)
-        rows.append(Shown(list, row));
-    return rows;
 }
 
 void DoubleClickRow(QListWidget& list, int row)

@@ -109,21 +109,6 @@ QByteArrayList FilesBelow(const std::string& folder)
     return names;
 }
 
-// What a row shows on the screen.
-QString Shown(const QListWidget& list, int row)
-{
-    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list.itemDelegate());
-    return delegate ? delegate->displayText(list.item(row)->data(Qt::DisplayRole), QLocale()) : QString();
-}
-
-QStringList ShownRows(const QListWidget& list)
-{
-    QStringList rows;
-    for (int row = 0; row < list.count(); ++row)
-        rows.append(Shown(list, row));
-    return rows;
-}
-
 // Opens the folder list's row that shows `shown`, with a double-click.
 bool OpenShownRow(DirListBox& list, const QString& shown)
 {
