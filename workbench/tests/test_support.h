@@ -143,4 +143,15 @@ inline QStringList ShownRows(const QListWidget& list)
     return rows;
 }
 
+// A double-click on a row as a window system delivers it: press, release,
+// press, double-click, release.
+inline void DoubleClickRow(QListWidget& list, int row)
+{
+    const QPoint at = list.visualItemRect(list.item(row)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace kestrava::testing

@@ -38,15 +38,6 @@ std::string Bytes(const QByteArray& bytes)
     return bytes.toStdString();
 }
 
-void DoubleClickRow(QListWidget& list, int row)
-{
-    const QPoint at = list.visualItemRect(list.item(row)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
-}
-
 // A file's device and inode, to tell which file a path leads to.
 QString Identity(const std::string& path)
 {

@@ -4,6 +4,7 @@
 #include "controls/file_list_box.h"
 #include "controls/list_message.h"
 #include "controls/path_join.h"
+#include "tests/test_support.h"
 #include "widgets/message_box.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace kestrava;
+using kestrava::testing::DoubleClickRow;
 
 namespace {
 
@@ -53,16 +55,6 @@ void ClickRow(QListWidget& list, int row, Qt::KeyboardModifiers modifiers = {},
               Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(list.viewport(), button, modifiers, RowCentre(list, row));
-}
-
-// A double-click as a window system delivers it: press, release, press, double-click, release.
-void DoubleClickRow(QListWidget& list, int row)
-{
-    const QPoint at = RowCentre(list, row);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
 }
 
 int RowOf(const QListWidget& list, const QString& text)

@@ -116,11 +116,7 @@ bool OpenShownRow(DirListBox& list, const QString& shown)
     if (row < 0)
         return false;
     list.scrollToItem(list.item(row));
-    const QPoint at = list.visualItemRect(list.item(row)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+    DoubleClickRow(list, row);
     return true;
 }
 
