@@ -76,11 +76,6 @@ Failure WriteFailure(const std::string& path, int error)
     return Failure{messages::CannotWrite(path, messages::WriteReason(error)), FailureKind::CannotWrite};
 }
 
-Failure NotEnoughMemoryToRead(const std::string& path)
-{
-    return Failure{messages::CannotRead(path, messages::NotEnoughMemory())};
-}
-
 // Opens a file for reading and gives its status; anything but an ordinary
 // file is refused. The open does not wait: a named pipe would block it until
 // a writer came, so it is opened without blocking and refused by what it is.
@@ -475,6 +470,11 @@ int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
 }
 
 } // namespace
+
+Failure NotEnoughMemoryToRead(const std::string& path)
+{
+    return Failure{messages::CannotRead(path, messages::NotEnoughMemory())};
+}
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,6 +63,21 @@ private:
 // that cannot be mapped or held for want of memory are refused with a message
 // that says so.
 Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset = 0, std::uint64_t count = UINT64_MAX);
+
+// The failure that names `path` and says there is not enough memory for it.
+Failure NotEnoughMemoryToRead(const std::string& path);
+
+// What `read` gives, or when memory runs out on the way (an input, a
+// directory or a member larger than what is left), NotEnoughMemoryToRead(path).
+template <class Read>
+auto WithinMemory(const std::string& path, const Read& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return NotEnoughMemoryToRead(path);
+    }
+}
 
 // Size of the file in bytes; refused as ReadFileBytes refuses it.
 Result<std::uint64_t> FileSize(const std::string& path);

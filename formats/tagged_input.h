@@ -6,10 +6,8 @@
 
 #include "file_io.h"
 #include "format_callbacks.h"
-#include "messages.h"
 #include "result.h"
 
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -28,18 +26,6 @@ Result<T> CheckedAgainst(const FileBytes& input, Result<T> result)
         if (auto whole = input.Whole(); !whole)
             return whole.failure();
     return result;
-}
-
-// What `run` gives, or when memory runs out on the way (an input too large
-// for what is left), the failure that names the input and says so.
-template <class Run>
-auto WithinMemory(const std::string& InPath, const Run& run) -> decltype(run())
-{
-    try {
-        return run();
-    } catch (const std::bad_alloc&) {
-        return Failure{messages::CannotRead(InPath, messages::NotEnoughMemory())};
-    }
 }
 
 // Shows a failure's message through the callbacks and hands the result on.

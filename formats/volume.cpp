@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 #include <optional>
 
 namespace kestrava {
@@ -45,18 +44,6 @@ std::optional<std::string> RangeProblem(const char* what, std::int64_t position,
 Failure ShorterWhileRead(const std::string& VolPath)
 {
     return Failure{messages::CannotRead(VolPath, messages::BecameShorterWhileRead())};
-}
-
-// What `read` gives, or when memory runs out on the way (a directory of
-// millions of entries, a member larger than what is left), the failure that says so.
-template <class Read>
-auto WithinMemory(const std::string& VolPath, const Read& read) -> decltype(read())
-{
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        return Failure{messages::CannotRead(VolPath, messages::NotEnoughMemory())};
-    }
 }
 
 // The `count` bytes at `position`, which the caller held against the file's
