@@ -357,6 +357,10 @@ Failure VolumeFirst(const FileBytes& bytes, const Failure& failure)
 // cannot write, or bytes of a volume that became shorter, are failures.
 Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const QString& Name, const QString& target)
 {
+    // Found before the member's bytes are written anywhere; a member written
+    // byte for byte meets the same rule in WriteFileReplacing itself.
+    if (auto blocked = TargetProblem(target))
+        return Fails(*blocked);
     auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes.bytes(), {target});
     if (!temporary)
         return VolumeFirst(bytes, temporary.failure());
@@ -396,9 +400,6 @@ Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const Vol
     if (run.Announce)
         run.Announce(Name);
     const QString target = MemberPath(run.OutDir, Name);
-    // Found before the member's bytes are written anywhere.
-    if (auto blocked = TargetProblem(target))
-        return Fails(*blocked);
     if (run.ConvertBitmaps && EndsInBmp(Name)) {
         auto converted = ConvertMember(run, *Bytes, Name, target);
         if (!converted || *converted)

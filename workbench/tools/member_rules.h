@@ -50,10 +50,11 @@ Status CreateMemberFolders(const QString& OutDir, const QString& Name);
 // The last three characters of the name, in any case, are "bmp".
 bool EndsInBmp(const QString& Name);
 
-// Why nothing may replace what is at `path`, followed through links: a
-// folder, anything else that is no ordinary file (a device, a named pipe, a
-// socket), or a file that the user may not write; nothing when it can be
-// written or nothing is there.
+// Why nothing may replace what is at `path`, by the formats library's rule
+// (WhyNotReplaceable): a folder, anything else that is no ordinary file (a
+// device, a named pipe, a socket), a file that the user may not write, or a
+// link that the system would not follow; nothing when it can be written or
+// nothing is there.
 std::optional<QString> TargetProblem(const QString& path);
 
 // The name of the attempt-th try at a temporary file named like `wanted`:
