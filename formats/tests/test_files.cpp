@@ -366,7 +366,7 @@ ChildRun RunInChild(const std::function<std::string()>& body, bool asOtherUser)
     if (child == 0) {
         ::close(channel[0]);
         if (asOtherUser && (::setgroups(0, nullptr) != 0 || ::setgid(OtherGroup) != 0 || ::setuid(OtherUser) != 0))
-            ::_exit(125);
+            ::_exit(CannotBecomeOtherUser);
         const std::string said = body();
         for (std::size_t done = 0; done < said.size();) {
             const ssize_t wrote = ::write(channel[1], said.data() + done, said.size() - done);

@@ -203,7 +203,9 @@ inline constexpr gid_t OtherGroup = 65534;
 // Runs `body` in a forked child process and gives back what it returned, so
 // that a case may change the process (its user, its signal actions, its
 // limits) or end it. With `asOtherUser` (the superuser's runs only) the child
-// first becomes OtherUser and OtherGroup, with no other groups.
+// first becomes OtherUser and OtherGroup, with no other groups; where it
+// cannot, it exits with CannotBecomeOtherUser.
+inline constexpr int CannotBecomeOtherUser = 125;
 ChildRun RunInChild(const std::function<std::string()>& body, bool asOtherUser = false);
 
 // Records every call as one line, in the driver's words; answers from queues.

@@ -2,17 +2,17 @@
 // replaced, temporary files, the preview's size and the message for skipped members.
 #include "tools/member_rules.h"
 
+#include "formats/tests/test_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -190,26 +190,21 @@ void MemberRulesTest::targetProblems()
     // its group: this process unless it is root, else a child of nobody's.
     QVERIFY(::chmod(name.constData(), 0464) == 0);
     QVERIFY(::chmod(QFile::encodeName(tree.path()).constData(), 0755) == 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    enum Exit { Answered = 0, Wrong = 1, CannotDrop = 2, CannotReach = 3 };
-    if (child == 0) {
-        constexpr uid_t Nobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-            ::_exit(CannotDrop);
-        struct stat status {};
-        if (::stat(name.constData(), &status) != 0)
-            ::_exit(CannotReach);
-        ::_exit(TargetProblem(path).value_or(QString()) == expected ? Answered : Wrong);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == CannotDrop)
+    const char* const CannotReach = "cannot reach";
+    const auto run = testfiles::RunInChild(
+        [&]() -> std::string {
+            struct stat status {};
+            if (::stat(name.constData(), &status) != 0)
+                return CannotReach;
+            return TargetProblem(path).value_or(QString()).toStdString();
+        },
+        ::geteuid() == 0);
+    if (run.code == testfiles::CannotBecomeOtherUser)
         QSKIP("This root cannot become another user.");
-    if (WEXITSTATUS(status) == CannotReach)
+    QCOMPARE(run.code, 0);
+    if (run.said == CannotReach)
         QSKIP("Another user cannot reach the temporary folder here.");
-    QCOMPARE(WEXITSTATUS(status), int(Answered));
+    QCOMPARE(QString::fromStdString(run.said), expected);
     QCOMPARE(Read(path), QByteArray("old"));
 }
 
