@@ -89,26 +89,28 @@ Status WriteImageAsBitmap(const PbmpHeader& header, const FileBytes& input, std:
     auto palette = LookUpPalette(PaletteId, palettes, context, callbacks);
     if (!palette)
         return palette.failure();
+    // From here on, a shortage of memory is the output's, its progress calls too.
+    return WithinMemoryToWrite(outPath, [&]() -> Status {
+        BmpFileHeader file;
+        file.bfSize = header.DataSize + std::int32_t(BitmapRowsOffset);
+        BmpInfoHeader info;
+        info.biWidth = header.Width;
+        info.biHeight = header.Height;
+        info.biSizeImage = header.DataSize;
+        std::vector<std::uint8_t> head;
+        head.reserve(BitmapRowsOffset);
+        ByteWriter out(head);
+        file.Write(out);
+        info.Write(out);
+        WriteBmpPalette(out, *palette);
 
-    BmpFileHeader file;
-    file.bfSize = header.DataSize + std::int32_t(BitmapRowsOffset);
-    BmpInfoHeader info;
-    info.biWidth = header.Width;
-    info.biHeight = header.Height;
-    info.biSizeImage = header.DataSize;
-    std::vector<std::uint8_t> head;
-    head.reserve(BitmapRowsOffset);
-    ByteWriter out(head);
-    file.Write(out);
-    info.Write(out);
-    WriteBmpPalette(out, *palette);
-
-    // The file is the head, then the rows bottom row first.
-    std::vector<ByteSpan> pieces;
-    pieces.reserve(std::size_t(header.Height) + 1);
-    pieces.push_back(head);
-    AppendRowsReversed(pieces, rows, header.Width, header.Height, rowsTotal, callbacks);
-    return WriteFileReplacing(outPath, pieces, &input);
+        // The file is the head, then the rows bottom row first.
+        std::vector<ByteSpan> pieces;
+        pieces.reserve(std::size_t(header.Height) + 1);
+        pieces.push_back(head);
+        AppendRowsReversed(pieces, rows, header.Width, header.Height, rowsTotal, callbacks);
+        return WriteFileReplacing(outPath, pieces, &input);
+    });
 }
 
 } // namespace kestrava

@@ -45,24 +45,27 @@ Status ConvertBitmap(const std::string& InPath, const FileBytes& input, const st
     const std::uint64_t rowsBytes = RowsBytes(header);
     if (in.size() < BitmapRowsOffset + rowsBytes)
         return refuse(messages::ShorterThanBitmapRows(in.size(), BitmapRowsOffset + rowsBytes));
-    PbmpTail tail;
-    tail.PaletteId = PaletteIdForChoice(PaletteChoice);
+    // From here on, a shortage of memory is the output's, its progress calls too.
+    return WithinMemoryToWrite(OutPath, [&]() -> Status {
+        PbmpTail tail;
+        tail.PaletteId = PaletteIdForChoice(PaletteChoice);
 
-    std::vector<std::uint8_t> head;
-    ByteWriter headOut(head);
-    header.Write(headOut);
-    std::vector<std::uint8_t> end;
-    ByteWriter endOut(end);
-    tail.Write(endOut);
+        std::vector<std::uint8_t> head;
+        ByteWriter headOut(head);
+        header.Write(headOut);
+        std::vector<std::uint8_t> end;
+        ByteWriter endOut(end);
+        tail.Write(endOut);
 
-    // The file is the head, the rows top row first, and the tail.
-    std::vector<ByteSpan> pieces;
-    pieces.reserve(std::size_t(header.Height) + 2);
-    pieces.push_back(head);
-    AppendRowsReversed(pieces, in.bytes(BitmapRowsOffset, rowsBytes), header.Width, header.Height, header.Height,
-                       callbacks);
-    pieces.push_back(end);
-    return WriteFileReplacing(OutPath, pieces, &input);
+        // The file is the head, the rows top row first, and the tail.
+        std::vector<ByteSpan> pieces;
+        pieces.reserve(std::size_t(header.Height) + 2);
+        pieces.push_back(head);
+        AppendRowsReversed(pieces, in.bytes(BitmapRowsOffset, rowsBytes), header.Width, header.Height, header.Height,
+                           callbacks);
+        pieces.push_back(end);
+        return WriteFileReplacing(OutPath, pieces, &input);
+    });
 }
 
 Status Convert(const std::string& InPath, const std::string& OutPath, const std::string& PaletteChoice,

@@ -190,17 +190,20 @@ void OnBusError(int signal, siginfo_t* info, void* context)
     const bool sent = info == nullptr || info->si_code <= 0;
     if (!sent && ZeroTheMissingPages(reinterpret_cast<std::uintptr_t>(info->si_addr)))
         return;
-    // Not a mapped input's: what would have happened without us.
-    if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 && previousBusAction.sa_sigaction != nullptr) {
-        previousBusAction.sa_sigaction(signal, info, context);
-    } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN) {
-        previousBusAction.sa_handler(signal);
-    } else if (previousBusAction.sa_handler == SIG_IGN && sent) {
+    // Not a mapped input's: what would have happened without us. SIG_IGN and
+    // SIG_DFL share their place with a handler that takes the signal's
+    // details, so they are told apart before SA_SIGINFO is looked at.
+    const auto previous = previousBusAction.sa_handler;
+    if (previous == SIG_IGN && sent) {
         // Ignored, as it was; the handler stays for the mapped inputs.
-    } else {
+    } else if (previous == SIG_IGN || previous == SIG_DFL) {
         // The default, and also for a failed access when the signal was ignored,
         // which the system does not let a process ignore.
         EndByBusError();
+    } else if ((previousBusAction.sa_flags & SA_SIGINFO) != 0) {
+        previousBusAction.sa_sigaction(signal, info, context);
+    } else {
+        previous(signal);
     }
 }
 
@@ -211,8 +214,14 @@ void InstallBusErrorHandler()
         pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
         struct sigaction action {};
         action.sa_sigaction = OnBusError;
-        action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, nullptr, &previousBusAction);
+        // A sent signal interrupts no call of the program's that it would not
+        // have interrupted without us: calls are restarted, unless the
+        // program's own handler asked otherwise.
+        const auto previous = previousBusAction.sa_handler;
+        const bool ownHandler = previous != SIG_IGN && previous != SIG_DFL;
+        action.sa_flags = SA_SIGINFO | (ownHandler ? previousBusAction.sa_flags & SA_RESTART : SA_RESTART);
         ::sigaction(SIGBUS, &action, &previousBusAction);
     });
 }
@@ -334,6 +343,21 @@ bool SystemFollows(const fs::path& link, const struct stat& status)
     return !SystemGuardsSharedFolders();
 }
 
+// Why an existing file of `mode` at `target` cannot be replaced, if it cannot.
+std::optional<ReplaceRefusal> RefusalOf(const fs::path& target, mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return ReplaceRefusal::Folder;
+    if (!S_ISREG(mode))
+        return ReplaceRefusal::NotAnOrdinaryFile; // a plain file would take the place of a device
+    // Renaming would replace a file that the user may not write, where writing it would not.
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return ReplaceRefusal::ReadOnly;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return ReplaceRefusal::ReadOnly;
+    return std::nullopt;
+}
+
 // What writing `path` replaces: `path` itself, or the file that a symbolic link
 // there leads to, through any chain of links; it need not exist.
 struct Destination {
@@ -364,22 +388,26 @@ Result<Destination> FindDestination(const std::string& path)
             return found;
         }
         std::error_code ec;
-        fs::path target = fs::read_symlink(found.target, ec);
+        fs::path text = fs::read_symlink(found.target, ec);
         if (ec)
             return WriteFailure(path, ec.value());
-        found.target = target.is_absolute() ? target : found.target.parent_path() / target;
+        fs::path next = text.is_absolute() ? text : found.target.parent_path() / text;
+        // The text of a link that the system resolves by itself is no path;
+        // what it leads to is judged as it is.
+        struct stat led {};
+        struct stat named {};
+        if (::stat(found.target.c_str(), &led) == 0 &&
+            (::stat(next.c_str(), &named) != 0 || named.st_dev != led.st_dev || named.st_ino != led.st_ino)) {
+            found.status = led;
+            found.exists = true;
+            found.refusal = S_ISREG(led.st_mode) ? std::optional(ReplaceRefusal::NoNameOfItsOwn)
+                                                 : RefusalOf(found.target, led.st_mode);
+            return found;
+        }
+        found.target = std::move(next);
     }
     found.exists = true;
-    const mode_t mode = found.status.st_mode;
-    if (S_ISDIR(mode))
-        found.refusal = ReplaceRefusal::Folder;
-    else if (!S_ISREG(mode))
-        found.refusal = ReplaceRefusal::NotAnOrdinaryFile; // a plain file would take the place of a device
-    // Renaming would replace a file that the user may not write, where writing it would not.
-    else if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        found.refusal = ReplaceRefusal::ReadOnly;
-    else if (::faccessat(AT_FDCWD, found.target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
-        found.refusal = ReplaceRefusal::ReadOnly;
+    found.refusal = RefusalOf(found.target, found.status.st_mode);
     return found;
 }
 
@@ -421,19 +449,23 @@ struct NewFile {
     std::string temporary; // empty for a file of no name, and once it has its place
 };
 
-Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path)
+Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path, bool replacing)
 {
     NewFile file;
     // A file of no name is given its name through /proc; without it, only the named way is left.
     static const bool canBeNamed = ::access("/proc/self/fd", X_OK) == 0;
     // 0666 less the umask: what a new output gets when it replaces nothing.
+    // The successor of a file is the owner's alone until it has that file's
+    // permissions: a named temporary can be opened by others meanwhile, and
+    // an open file stays readable whatever its mode becomes.
+    const mode_t mode = replacing ? 0600 : 0666;
     if (canBeNamed)
-        file.fd = FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        file.fd = FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (file.fd)
         return file;
     int fd = -1;
-    file.temporary = TemporaryNameIn(folder, [&fd](const std::string& name) {
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    file.temporary = TemporaryNameIn(folder, [&fd, mode](const std::string& name) {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         return fd >= 0;
     });
     if (file.temporary.empty())
@@ -474,6 +506,11 @@ int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
 Failure NotEnoughMemoryToRead(const std::string& path)
 {
     return Failure{messages::CannotRead(path, messages::NotEnoughMemory())};
+}
+
+Failure NotEnoughMemoryToWrite(const std::string& path)
+{
+    return Failure{messages::CannotWrite(path, messages::NotEnoughMemory()), FailureKind::CannotWrite};
 }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
@@ -611,7 +648,7 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
     const bool exists = destination->exists;
     const struct stat& old = destination->status;
 
-    auto created = CreateNewFileIn(FolderOf(target), path);
+    auto created = CreateNewFileIn(FolderOf(target), path, exists);
     if (!created)
         return created.failure();
     NewFile& file = *created;
@@ -644,8 +681,20 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
     }
     if (int error = WriteAll(fd, pieces); error != 0)
         return fail(error);
-    if (exists && (old.st_mode & SetIdAndSticky) != 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
-        return fail(errno);
+    if (exists && (old.st_mode & SetIdAndSticky) != 0) {
+        // As cp -p does: a set-id bit only where the new file has the owner
+        // or group that the bit lets a program run as.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return fail(errno);
+        mode_t mode = old.st_mode & 07777;
+        if (made.st_uid != old.st_uid)
+            mode &= ~mode_t(S_ISUID);
+        if (made.st_gid != old.st_gid)
+            mode &= ~mode_t(S_ISGID);
+        if (::fchmod(fd, mode) != 0)
+            return fail(errno);
+    }
     // Nothing made from an input that became shorter meanwhile takes the place of a file.
     if (source != nullptr)
         if (auto whole = source->Whole(); !whole)
@@ -659,12 +708,8 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
 
 Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source)
 {
-    try {
-        return WriteReplacing(path, pieces, source);
-    } catch (const std::bad_alloc&) {
-        // What was made on the way has gone with the stack.
-        return Failure{messages::CannotWrite(path, messages::NotEnoughMemory()), FailureKind::CannotWrite};
-    }
+    // What was made on the way goes with the stack.
+    return WithinMemoryToWrite(path, [&] { return WriteReplacing(path, pieces, source); });
 }
 
 std::optional<ReplaceRefusal> WhyNotReplaceable(const std::string& path)
@@ -686,6 +731,8 @@ std::string ReplaceRefusalReason(ReplaceRefusal refusal)
         return messages::ReadOnlyFile();
     case ReplaceRefusal::LinkNotFollowed:
         return messages::LinkNotFollowed();
+    case ReplaceRefusal::NoNameOfItsOwn:
+        return messages::NoNameOfItsOwn();
     }
     return messages::ReadOnlyFile();
 }

@@ -66,6 +66,7 @@ Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset = 
 
 // The failure that names `path` and says there is not enough memory for it.
 Failure NotEnoughMemoryToRead(const std::string& path);
+Failure NotEnoughMemoryToWrite(const std::string& path);
 
 // What `read` gives, or when memory runs out on the way (an input, a
 // directory or a member larger than what is left), NotEnoughMemoryToRead(path).
@@ -76,6 +77,18 @@ auto WithinMemory(const std::string& path, const Read& read) -> decltype(read())
         return read();
     } catch (const std::bad_alloc&) {
         return NotEnoughMemoryToRead(path);
+    }
+}
+
+// The same for the steps that make the output `path`, callbacks among them:
+// memory that runs out there is the output's shortage, not the input's.
+template <class Write>
+auto WithinMemoryToWrite(const std::string& path, const Write& write) -> decltype(write())
+{
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        return NotEnoughMemoryToWrite(path);
     }
 }
 
@@ -107,11 +120,15 @@ Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pie
 // follow it: another user's link in a world-writable folder with the sticky bit
 // (such as /tmp) is not, while the system protects such folders
 // (fs.protected_symlinks, as on most systems), unless the folder is that user's.
+// A link that the system resolves by itself, whose text is no path
+// (/proc/self/fd/1, which /dev/stdout leads to: "pipe:[N]", "/x/out (deleted)"),
+// is judged by what it leads to, and no file is made under its text.
 enum class ReplaceRefusal {
     Folder,            // a folder of that name is in the way
     NotAnOrdinaryFile, // a device, a named pipe, a socket
     ReadOnly,          // no write permission at all, or none that lets this user write it
     LinkNotFollowed,   // a link that the system would not follow for this user
+    NoNameOfItsOwn,    // through a link such as /dev/stdout, a file that was deleted
 };
 
 // Nothing when the file there may be replaced, or when nothing is there (a new
@@ -121,7 +138,8 @@ std::optional<ReplaceRefusal> WhyNotReplaceable(const std::string& path);
 
 // The reason in WriteFileReplacing's words, for "Cannot write "path": reason.":
 // the folder's "a folder of that name is in the way", "it is not an ordinary
-// file", "the file is read-only", or the one for a link not followed.
+// file", "the file is read-only", or the one for a link not followed or for a
+// deleted file.
 std::string ReplaceRefusalReason(ReplaceRefusal refusal);
 
 // Whether both paths name one existing file (the same device and inode), also

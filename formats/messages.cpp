@@ -134,6 +134,11 @@ std::string LinkNotFollowed()
     return "it is a symbolic link that another user put in a shared folder, and such a link is not followed";
 }
 
+std::string NoNameOfItsOwn()
+{
+    return "it leads to a file that was deleted or that no name leads to, so it cannot be replaced";
+}
+
 std::string IsTheVolumeRead()
 {
     return "it is the volume that the member is read from";

@@ -31,6 +31,9 @@ std::string ReadOnlyFile();
 // An output name that is another user's symbolic link in a shared folder, which
 // the system would not follow for us.
 std::string LinkNotFollowed();
+// An output name that leads, through a link that the system resolves by
+// itself (/dev/stdout), to an ordinary file that no name of a folder's leads to.
+std::string NoNameOfItsOwn();
 // vol-read's output that is the volume the member is read from.
 std::string IsTheVolumeRead();
 // A file too large for the memory the program may still take.

@@ -77,8 +77,13 @@ Status ExtractImages(const std::string& InPath, const FileBytes& input, const st
                                        extent->PaletteId, outPath, palettes, head->Height + 1, context, callbacks);
         if (!done)
             return done;
-        ++written;
-        callbacks.ReportEntryProgress(written, entriesTotal);
+        ++written; // as soon as it is in place, whatever comes after
+        auto reported = WithinMemoryToWrite(outPath, [&] {
+            callbacks.ReportEntryProgress(written, entriesTotal);
+            return Status(Done{});
+        });
+        if (!reported)
+            return reported;
         at = extent->next;
     }
     return Done{};

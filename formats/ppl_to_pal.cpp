@@ -59,20 +59,25 @@ Status WritePalettes(const std::string& InPath, const FileBytes& input, std::int
             e.Blue = list->Entries[k].Blue;
         }
         const std::string name = PaletteNameText(list->PaletteId) + ".pal";
-        // An existing file is the one the lookup would find, whatever the letter case of its name.
-        auto existing = outFolder.Find(name);
-        if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
-            continue;
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(PaletteFileBytes);
-        ByteWriter out(bytes);
-        palette.Write(out);
-        out.i32(list->PaletteId);
-        if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes, &input); !done)
+        auto done = WithinMemoryToWrite(OutFolder + name, [&]() -> Status {
+            // An existing file is the one the lookup would find, whatever the letter case of its name.
+            auto existing = outFolder.Find(name);
+            if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
+                return Done{};
+            std::vector<std::uint8_t> bytes;
+            bytes.reserve(PaletteFileBytes);
+            ByteWriter out(bytes);
+            palette.Write(out);
+            out.i32(list->PaletteId);
+            if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes, &input); !done)
+                return done;
+            ++written; // as soon as it is in place, whatever comes after
+            if (!existing)
+                outFolder.Add(name);
+            return Done{};
+        });
+        if (!done)
             return done;
-        if (!existing)
-            outFolder.Add(name);
-        ++written;
     }
     return Done{};
 }

@@ -1,6 +1,8 @@
 // Runs one media-format routine with plain callbacks, for tests and benchmarks.
 #include "conversions.h"
+#include "messages.h"
 #include "plain_callbacks.h"
+#include "terminal_text.h"
 #include "volume_commands.h"
 
 #include <csignal>
@@ -27,12 +29,13 @@ const char* const Usage =
     "  ppl2pal IN OUTFOLDER TEMPLATE      every palette of a PPL to OUTFOLDER/NUMBER.pal, built on\n"
     "                                     the template palette (grey.pal)\n"
     "  vol-list VOL                       the volume's directory, one line per entry: lead value, name\n"
-    "                                     offset, data offset, size, compression and name, by tabs;\n"
-    "                                     in a name each byte below 0x20, and 0x7F, is shown as \\x and\n"
-    "                                     two hex digits (a newline as \\x0a), and a \"\\\" that \"x\" and\n"
-    "                                     two hex digits follow as \\x5c; any other \"\\\" is itself\n"
+    "                                     offset, data offset, size, compression and name, by tabs\n"
     "  vol-read VOL INDEX OUT             the stored member INDEX (from 0) to the file OUT\n"
     "A folder may be given with or without its trailing \"/\".\n"
+    "In the listing and in every message, each control byte of a name or path (below 0x20,\n"
+    "0x7F, the C1 controls U+0080 to U+009F, and bytes 0x80 to 0x9F that are no part of a\n"
+    "UTF-8 character) is shown as \\x and two hex digits (a newline as \\x0a), and a \"\\\"\n"
+    "that \"x\" and two hex digits follow as \\x5c; any other \"\\\" is itself.\n"
     "\n"
     "options:\n"
     "  --trace            print every progress call too, not only messages and questions\n"
@@ -43,7 +46,7 @@ const char* const Usage =
 
 int UsageError(const std::string& problem)
 {
-    std::cerr << "formats-driver: " << problem << "\n\n" << Usage;
+    std::cerr << "formats-driver: " << TerminalText(problem) << "\n\n" << Usage;
     return 2;
 }
 
@@ -94,13 +97,8 @@ std::string Arguments(const Command& command)
     return names;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& args)
 {
-    // A file-size limit then fails the write (EFBIG), which is told, instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::vector<std::string> args(argv + 1, argv + argc);
     bool trace = false;
     bool replace = false;
     std::string world = "Grey";
@@ -138,7 +136,24 @@ int main(int argc, char** argv)
         return UsageError(command->first + " takes " + Arguments(command->second) + ", not " +
                           std::to_string(rest.size()) + (rest.size() == 1 ? " argument." : " arguments."));
     PlainCallbacks callbacks(std::cout, trace, world, replace);
-    int status = command->second.run(rest, callbacks);
+    return command->second.run(rest, callbacks);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A file-size limit then fails the write (EFBIG), which is told, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    StandardOutput output;
+    std::streambuf* const standard = std::cout.rdbuf(&output);
+    int status = Run(std::vector<std::string>(argv + 1, argv + argc));
     std::cout.flush();
+    std::cout.rdbuf(standard);
+    // What was not printed did not happen; vol-list has told it in its own words.
+    if (output.error() != 0 && status == 0) {
+        std::cerr << "Cannot write to standard output: " << messages::WriteReason(output.error()) << ".\n";
+        status = 1;
+    }
     return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format_callbacks.h"
+#include "terminal_text.h"
 
 #include <iostream>
 #include <string>
@@ -8,7 +9,8 @@
 namespace kestrava {
 
 // Callbacks for running a routine without windows: one line per call on `out`,
-// the questions answered from the options.
+// the questions answered from the options. A message names files, so it is
+// shown as TerminalText.
 class PlainCallbacks : public FormatCallbacks {
 public:
     PlainCallbacks(std::ostream& out, bool trace, std::string world, bool replace)
@@ -41,10 +43,10 @@ public:
         out_ << "ChooseWorldPalette\n";
         return world_;
     }
-    void ShowMessage(const std::string& Text) override { out_ << "ShowMessage " << Text << '\n'; }
+    void ShowMessage(const std::string& Text) override { out_ << "ShowMessage " << TerminalText(Text) << '\n'; }
     bool ConfirmReplace(const std::string& Prompt) override
     {
-        out_ << "ConfirmReplace " << Prompt << '\n';
+        out_ << "ConfirmReplace " << TerminalText(Prompt) << '\n';
         return replace_;
     }
 

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "messages.h"
+#include "terminal_text.h"
 #include "volume.h"
 
 #include <charconv>
@@ -12,9 +13,10 @@ namespace kestrava {
 
 namespace {
 
+// Names and paths in the message come from the volume and the command line.
 int Fail(const std::string& message)
 {
-    std::cerr << message << '\n';
+    std::cerr << TerminalText(message) << '\n';
     return 1;
 }
 
@@ -29,32 +31,7 @@ std::optional<std::size_t> ParseIndex(const std::string& text)
     return value;
 }
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 } // namespace
-
-std::string ListedName(std::string_view name)
-{
-    static constexpr char Digits[] = "0123456789abcdef";
-    auto escaped = [](unsigned char byte) { return std::string{'\\', 'x', Digits[byte >> 4], Digits[byte & 15]}; };
-    std::string shown;
-    shown.reserve(name.size());
-    for (std::size_t k = 0; k < name.size(); ++k) {
-        const auto byte = static_cast<unsigned char>(name[k]);
-        const bool control = byte < 0x20 || byte == 0x7F;
-        // A folder separator stands for itself, unless what follows it would read as an escape.
-        const bool ambiguous = byte == '\\' && k + 3 < name.size() && name[k + 1] == 'x' &&
-                               IsHexDigit(name[k + 2]) && IsHexDigit(name[k + 3]);
-        if (control || ambiguous)
-            shown += escaped(byte);
-        else
-            shown += name[k];
-    }
-    return shown;
-}
 
 int RunVolList(const std::string& VolPath)
 {
@@ -66,7 +43,7 @@ int RunVolList(const std::string& VolPath)
         for (std::int32_t field : {entry.LeadValue, entry.NameOffset, entry.DataOffset, entry.Size,
                                    std::int32_t(entry.Compression)})
             std::cout << field << '\t';
-        std::cout << ListedName(entry.Name) << '\n';
+        std::cout << TerminalText(entry.Name) << '\n';
         if (!std::cout)
             break;
     }

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,7 +221,7 @@ TEST(Driver, HelpAndVersionAnswerOnStandardOutput)
         EXPECT_EQ(run.output.rfind(start, 0), 0u) << run.output;
     }
     EXPECT_NE(Driver({"--help"}).output.find("\n  vol-read VOL INDEX OUT "), std::string::npos);
-    EXPECT_NE(Driver({"--help"}).output.find("is shown as \\x and\n"), std::string::npos);
+    EXPECT_NE(Driver({"--help"}).output.find("is shown as \\x and two hex digits"), std::string::npos);
     EXPECT_EQ(Driver({"--version"}).output, std::string("formats-driver ") + KESTRAVA_VERSION + "\n");
 }
 
@@ -239,34 +241,30 @@ std::string Contents(const std::string& path)
     return text.str();
 }
 
-// The driver with `args`, under the limit `resource` of `bytes`, with every
-// signal's action at its default; its standard output and error go to files
-// in `folder`, which need a few bytes only.
-LimitedRun DriverUnderLimit(const std::vector<std::string>& args, int resource, rlim_t bytes, const TempFolder& folder)
+// The driver with `args`, started in a child process that `prepare` sets up
+// first (its standard output and error, limits, signals, environment); when
+// that fails, the child ends with 120.
+pid_t StartDriver(const std::vector<std::string>& args, const std::function<bool()>& prepare)
 {
-    const std::string out = folder.Path("driver.out");
-    const std::string err = folder.Path("driver.err");
     std::vector<std::string> line = {KESTRAVA_FORMATS_DRIVER};
     line.insert(line.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : line)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    LimitedRun run;
     const pid_t child = ::fork();
-    if (child < 0)
-        return run;
     if (child == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const rlimit limit{bytes, bytes};
-        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::setrlimit(resource, &limit) != 0)
+        if (!prepare())
             ::_exit(120);
-        for (int s = 1; s < NSIG; ++s)
-            std::signal(s, SIG_DFL);
         ::execv(argv[0], argv.data());
         ::_exit(121);
     }
+    return child;
+}
+
+// How the child ended: its exit status, or the signal that ended it.
+void WaitFor(pid_t child, LimitedRun& run)
+{
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -274,6 +272,36 @@ LimitedRun DriverUnderLimit(const std::vector<std::string>& args, int resource, 
         run.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         run.signal = WTERMSIG(status);
+}
+
+// In the child: standard output on `out` (left as it is when -1), standard
+// error into the file `err`.
+bool Redirect(int out, const std::string& err)
+{
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return e >= 0 && ::dup2(e, 2) >= 0 && (out < 0 || ::dup2(out, 1) >= 0);
+}
+
+// The driver with `args`, under the limit `resource` of `bytes`, with every
+// signal's action at its default; its standard output and error go to files
+// in `folder`, which need a few bytes only.
+LimitedRun DriverUnderLimit(const std::vector<std::string>& args, int resource, rlim_t bytes, const TempFolder& folder)
+{
+    const std::string out = folder.Path("driver.out");
+    const std::string err = folder.Path("driver.err");
+    LimitedRun run;
+    const pid_t child = StartDriver(args, [&] {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const rlimit limit{bytes, bytes};
+        if (o < 0 || !Redirect(o, err) || ::setrlimit(resource, &limit) != 0)
+            return false;
+        for (int s = 1; s < NSIG; ++s)
+            std::signal(s, SIG_DFL);
+        return true;
+    });
+    if (child < 0)
+        return run;
+    WaitFor(child, run);
     run.out = Contents(out);
     run.err = Contents(err);
     std::filesystem::remove(out);
@@ -302,6 +330,20 @@ void WriteLargeVolume(const std::string& path, std::int32_t size)
     WriteSparse(path, volume.bytes, std::uint64_t(dataOffset) + 8 + std::uint64_t(size), {});
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+constexpr const char* AddressSanitizerReserves =
+    "the address sanitizer reserves far more address space than any limit this case sets";
+
 // A limit met on the way gets its message, and nothing else happens: the
 // program is not ended by a signal, no file is left on the way, and the older
 // output stays as it was.
@@ -327,19 +369,8 @@ class DriverLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(DriverLimit, GetsItsMessageAndLeavesTheOlderOutput)
 {
     const auto& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    constexpr bool addressSanitizer = true;
-#else
-    constexpr bool addressSanitizer = false;
-#endif
-#else
-    constexpr bool addressSanitizer = false;
-#endif
-    if (addressSanitizer && c.resource == RLIMIT_AS)
-        GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit this case sets";
+    if (AddressSanitizer && c.resource == RLIMIT_AS)
+        GTEST_SKIP() << AddressSanitizerReserves;
     TempFolder files;
     const std::vector<std::string> args = c.make(files);
     files.Write(c.out, {'o', 'l', 'd'});
@@ -396,5 +427,172 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "out.bmp", 0, false, "there is not enough memory for it", "in.bmp", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A palette list cut short by the memory left: under each limit from one
+// too low to start to one that lets it finish, the count told is the files
+// that are there, wherever the shortage came.
+TEST(Driver, APaletteListCutShortByMemoryCountsTheFilesWritten)
+{
+    if (AddressSanitizer)
+        GTEST_SKIP() << AddressSanitizerReserves;
+    TempFolder files;
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    std::vector<PplPalette> palettes;
+    for (std::int32_t k = 0; k < 4000; ++k)
+        palettes.push_back({PatternColours(k % 7), 10000 + k});
+    files.Write("in.ppl", PplBytes(palettes));
+    const std::regex count("ShowMessage (\\d+) PAL file\\(s\\) extracted\\.\n$");
+    bool finished = false;
+    for (rlim_t limit = rlim_t(4) << 20; limit < (rlim_t(256) << 20) && !finished; limit += 128 << 10) {
+        std::filesystem::remove_all(files.Path("out"));
+        std::filesystem::create_directory(files.Path("out"));
+        const LimitedRun run = DriverUnderLimit(
+            {"--replace", "yes", "ppl2pal", files.Path("in.ppl"), files.Path("out"), files.Path("grey.pal")},
+            RLIMIT_AS, limit, files);
+        std::smatch told;
+        if (!std::regex_search(run.out, told, count))
+            continue; // too little to start
+        EXPECT_EQ(std::stoul(told[1]), files.Files("out").size()) << limit << ": " << run.out;
+        finished = told[1] == "4000";
+    }
+    EXPECT_TRUE(finished);
+}
+
+// Whatever the command, what it could not print is not done: a write to
+// standard output that fails is told on standard error, and the driver ends
+// with 1. vol-list tells it in its own words.
+TEST(Driver, TellsAStandardOutputThatCannotBeWritten)
+{
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("in.bmp", PbmpBytes({.width = 4, .height = 3}));
+    files.Write("a.vol", VolBytes({{"a.bin", "abc"}}).bytes);
+    const std::string full = "Cannot write to standard output: the disk is full.\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, full},
+        {{"--version"}, full},
+        {{"--trace", "pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals")}, full},
+        {{"pbmp2bmp", files.Path("absent.bmp"), files.Path("out.bmp"), files.Path("pals")}, full},
+        {{"vol-list", files.Path("a.vol")},
+         "Cannot write the listing of \"" + files.Path("a.vol") + "\" to standard output.\n"},
+    };
+    for (const auto& [args, told] : cases) {
+        LimitedRun run;
+        const pid_t child = StartDriver(args, [&] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            return full >= 0 && Redirect(full, files.Path("err"));
+        });
+        ASSERT_GE(child, 0);
+        WaitFor(child, run);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(Contents(files.Path("err")), told) << args[0];
+    }
+}
+
+// /dev/stdout leads to /proc/self/fd/1, whose text is no path ("pipe:[N]",
+// "/x/out.txt (deleted)"): what it leads to is judged, and no file is made
+// under its text. An ordinary file that it leads to by name is replaced.
+TEST(Driver, AnOutputThroughDevStdoutIsWhatItLeadsTo)
+{
+    TempFolder files;
+    files.Write("a.vol", VolBytes({{"a.bin", "abc"}}).bytes);
+    const std::vector<std::string> args = {"vol-read", files.Path("a.vol"), "0", "/dev/stdout"};
+    const std::string err = files.Path("err");
+    auto readTo = [&](int out) {
+        LimitedRun run;
+        const pid_t child = StartDriver(args, [&] { return Redirect(out, err) && ::chdir(files.Folder().c_str()) == 0; });
+        ::close(out);
+        WaitFor(child, run);
+        run.err = Contents(err);
+        std::filesystem::remove(err);
+        return run;
+    };
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    LimitedRun run = readTo(ends[1]);
+    char got[16];
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 0);
+    ::close(ends[0]);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot write \"/dev/stdout\": it is not an ordinary file.\n");
+
+    const int deleted = ::open(files.Path("out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(deleted, 0);
+    ASSERT_EQ(::unlink(files.Path("out.txt").c_str()), 0);
+    run = readTo(deleted);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot write \"/dev/stdout\": it leads to a file that was deleted or that no name leads "
+                       "to, so it cannot be replaced.\n");
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"a.vol"});
+
+    run = readTo(::open(files.Path("named.txt").c_str(), O_WRONLY | O_CREAT, 0644));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(files.Read("named.txt"), (ByteVector{'a', 'b', 'c'}));
+    EXPECT_EQ(files.Files(), (std::vector<std::string>{"a.vol", "named.txt"}));
+}
+
+// A bus signal that another program sends while the driver waits on a full
+// pipe, with the action ignored: nothing happens, the whole trace arrives
+// and the driver ends as ever. The action ignored with SA_SIGINFO is set
+// before the driver's main, as a library loaded with it may leave it.
+class DriverBusSignal : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DriverBusSignal, SentWhileWaitingOnAFullPipeChangesNothing)
+{
+    const bool withSigInfo = GetParam();
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    PbmpImage image{.width = 64, .height = 4096}; // mapped, and a trace larger than a pipe holds
+    files.Write("in.bmp", PbmpBytes(image));
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = StartDriver(
+        {"--trace", "pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals")}, [&] {
+            ::close(ends[0]);
+            if (!Redirect(ends[1], files.Path("err")))
+                return false;
+            if (!withSigInfo)
+                return std::signal(SIGBUS, SIG_IGN) != SIG_ERR;
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            // The sanitizer's runtime then comes after the preloaded library, which it allows when told.
+            const std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+            return ::setenv("LD_PRELOAD", KESTRAVA_BUS_PRELOAD, 1) == 0 &&
+                   ::setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+        });
+    ASSERT_GE(child, 0);
+    ::close(ends[1]);
+    // Waiting in a write to standard output, once the pipe is full.
+    const std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
+    bool waiting = false;
+    for (int k = 0; k < 20000 && !waiting; ++k) {
+        std::string call, fd;
+        std::ifstream(syscall) >> call >> fd;
+        waiting = call == std::to_string(SYS_write) && fd == "0x1";
+        if (!waiting)
+            ::usleep(500);
+    }
+    EXPECT_TRUE(waiting);
+    ::kill(child, SIGBUS);
+    ::usleep(50 * 1000); // for the signal to arrive while the write waits
+    std::string trace;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;)
+        if (got > 0)
+            trace.append(buffer, std::size_t(got));
+    ::close(ends[0]);
+    LimitedRun run;
+    WaitFor(child, run);
+
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0) << Contents(files.Path("err"));
+    std::string expected = "ResetRowProgress\n";
+    for (int row = 0; row <= image.height; ++row)
+        expected += "ReportRowProgress " + std::to_string(row) + " 4096\n";
+    EXPECT_EQ(trace, expected + "BitmapSize 64 4096\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Action, DriverBusSignal, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "IgnoredWithSigInfo" : "Ignored"; });
 
 } // namespace

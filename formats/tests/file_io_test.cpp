@@ -13,9 +13,18 @@
 #include <fstream>
 #include <functional>
 
+#include <cstddef>
+#include <iterator>
+#include <thread>
+
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -508,6 +517,138 @@ TEST(ReplacedFile, KeepsItsSetIdBits)
     }
 }
 
+// A set-id bit lets a program run as the file's owner or group: it stays only
+// where the new file has that owner or group, as cp -p keeps it. The file is
+// replaced in a folder of the writer's, by the superuser (who can keep the
+// owner) or by an ordinary user (who cannot give a file away).
+struct SetIdCase {
+    const char* name;
+    uid_t owner;      // of the replaced file
+    gid_t group;
+    mode_t mode;
+    bool asOtherUser; // written by OtherUser, else by the superuser
+    mode_t expected;  // the new file's
+    uid_t newOwner;
+    gid_t newGroup;
+};
+void PrintTo(const SetIdCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplacedSetIdFile : public ::testing::TestWithParam<SetIdCase> {};
+
+TEST_P(ReplacedSetIdFile, KeepsABitOnlyWithItsOwnerOrGroup)
+{
+    const auto& c = GetParam();
+    if (!Superuser())
+        GTEST_SKIP() << "only the superuser can make files of other owners";
+    TempFolder files;
+    fs::permissions(files.Folder(), fs::perms(0755)); // for the other user, whatever the umask
+    files.Write("own/tool", Bytes("old"));
+    const std::string tool = files.Path("own/tool");
+    if (c.asOtherUser) {
+        ASSERT_EQ(::chown(files.Path("own").c_str(), OtherUser, OtherGroup), 0);
+    }
+    ASSERT_EQ(::chown(tool.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(tool.c_str(), c.mode), 0);
+    const ChildRun run = RunInChild(
+        [&] {
+            auto status = WriteFileReplacing(tool, Bytes("new"));
+            return status ? std::string("written") : status.error();
+        },
+        c.asOtherUser);
+    if (run.code == testfiles::CannotBecomeOtherUser)
+        GTEST_SKIP() << "the superuser here cannot become another user";
+    ASSERT_EQ(run.said, "written");
+    struct stat status {};
+    ASSERT_EQ(::stat(tool.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << std::oct << status.st_mode;
+    EXPECT_EQ(status.st_uid, c.newOwner);
+    EXPECT_EQ(status.st_gid, c.newGroup);
+    EXPECT_EQ(files.Read("own/tool"), Bytes("new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplacedSetIdFile,
+    ::testing::Values(
+        SetIdCase{"AUserReplacingTheSuperusersSetUidFile", 0, 0, 04777, true, 0777, OtherUser, OtherGroup},
+        SetIdCase{"AUserReplacingTheSuperusersSetUidAndSetGidFile", 0, 0, 06757, true, 0757, OtherUser, OtherGroup},
+        SetIdCase{"AUserReplacingTheirFileOfAGroupTheyAreNotIn", OtherUser, 0, 02775, true, 0775, OtherUser,
+                  OtherGroup},
+        SetIdCase{"AUserReplacingAnotherOwnersFileOfTheirGroup", FolderOwner, OtherGroup, 06777, true, 02777,
+                  OtherUser, OtherGroup},
+        SetIdCase{"TheSuperuserReplacingAnotherOwnersFile", FolderOwner, FolderOwner, 06755, false, 06755,
+                  FolderOwner, FolderOwner}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file that takes a replaced file's place is the owner's alone until it
+// has that file's permissions: another user who opened it in between could
+// read the new bytes whatever its mode became. Seen where the file system
+// has no unnamed files, so that the file has a name meanwhile, with the
+// permissions set afterwards left out, so that it keeps those it was made with.
+#if defined(__x86_64__)
+constexpr std::uint32_t SystemArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t SystemArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t SystemArch = 0;
+#endif
+
+// In a child process: unnamed files refused, as some file systems refuse
+// them, and fchmod done as nothing; false when the filter cannot be set.
+bool WithoutUnnamedFilesOrLaterPermissions()
+{
+    const std::uint32_t unnamed = O_TMPFILE & ~O_DIRECTORY;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SystemArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])), // the flags' low half
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return SystemArch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(NamedTemporaryFile, IsTheOwnersAloneWhenItReplacesAFile)
+{
+    const std::pair<bool, mode_t> cases[] = {
+        {true, 0600},  // replacing a file of 0644
+        {false, 0644}, // a new file: what the umask leaves of 0666, as ever
+    };
+    for (const auto& [replacing, expected] : cases) {
+        TempFolder files;
+        const std::string out = files.Path("secret");
+        if (replacing) {
+            files.Write("secret", Bytes("old"));
+            ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+        }
+        const ChildRun run = RunInChild([&]() -> std::string {
+            ::umask(022);
+            if (!WithoutUnnamedFilesOrLaterPermissions())
+                return std::string("skip: no system call filter can be set here: ") + std::strerror(errno);
+            auto status = WriteFileReplacing(out, Bytes("new"));
+            return status ? std::string("written") : status.error();
+        });
+        if (run.said.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << run.said.substr(6);
+        ASSERT_EQ(run.said, "written");
+        struct stat status {};
+        ASSERT_EQ(::stat(out.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, expected) << replacing;
+        EXPECT_EQ(files.Read("secret"), Bytes("new"));
+        EXPECT_EQ(files.Files(), std::vector<std::string>{"secret"}); // the temporary took its place
+    }
+}
+
 // A folder with the set-group-id bit gives a new file its own group; the
 // replaced file's group, which the user may set, is what it keeps.
 TEST(ReplacedFile, KeepsItsGroupInAFolderThatGivesItsOwn)
@@ -604,6 +745,64 @@ protected:
 };
 
 std::atomic<int> busSignalsHandled{0};
+
+// A sent signal that was ignored changes nothing for the program's other
+// calls, whatever the flags of the ignoring action: a write that waits on a
+// full pipe goes on waiting and then writes, and nothing else happens.
+class IgnoredBusSignal : public BusSignal, public ::testing::WithParamInterface<int> {
+protected:
+    // With the guard in place, a write waits on a full pipe while another
+    // thread sends the signal and then reads; 0 when the write wrote it all.
+    static int SentWhileAWriteWaits(const TempFolder& files, int flags)
+    {
+        struct sigaction ignored {};
+        ignored.sa_handler = SIG_IGN;
+        ignored.sa_flags = flags;
+        sigemptyset(&ignored.sa_mask);
+        if (::sigaction(SIGBUS, &ignored, nullptr) != 0)
+            return 2;
+        files.Write("large.bin", testfiles::ByteVector(1 << 20, 7));
+        auto bytes = ReadFileBytes(files.Path("large.bin"));
+        int ends[2];
+        if (!bytes || ::pipe2(ends, O_NONBLOCK) != 0)
+            return 3;
+        const char block[4096] = {};
+        while (::write(ends[1], block, sizeof block) > 0) {
+        }
+        if (::fcntl(ends[1], F_SETFL, 0) != 0)
+            return 4;
+        const pid_t writer = ::gettid();
+        std::thread sender([&] {
+            sigset_t bus;
+            sigemptyset(&bus);
+            sigaddset(&bus, SIGBUS);
+            ::pthread_sigmask(SIG_BLOCK, &bus, nullptr); // so that the writer gets it
+            const std::string syscall = "/proc/self/task/" + std::to_string(writer) + "/syscall";
+            for (std::string call; call != std::to_string(SYS_write);) {
+                std::ifstream(syscall) >> call;
+                std::this_thread::yield();
+            }
+            ::kill(::getpid(), SIGBUS);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // for the signal to arrive
+            char taken[sizeof block];
+            static_cast<void>(::read(ends[0], taken, sizeof taken));
+        });
+        const ssize_t wrote = ::write(ends[1], block, sizeof block);
+        const int error = errno;
+        sender.join();
+        return wrote == ssize_t(sizeof block) ? 0 : error == EINTR ? 5 : 6;
+    }
+};
+
+TEST_P(IgnoredBusSignal, LeavesAWriteThatWaitsToWrite)
+{
+    TempFolder files;
+    EXPECT_EXIT(std::exit(SentWhileAWriteWaits(files, GetParam())), ::testing::ExitedWithCode(0), "");
+}
+
+// SA_SIGINFO: the action's handler is SIG_IGN all the same, not a function to call.
+INSTANTIATE_TEST_SUITE_P(Flags, IgnoredBusSignal, ::testing::Values(0, SA_SIGINFO),
+                         [](const auto& info) { return info.param == 0 ? "Ignored" : "IgnoredWithSigInfo"; });
 
 TEST_F(BusSignal, EndsTheProcessByDefault)
 {

@@ -1,4 +1,5 @@
 #include "conversions.h"
+#include "memory_shortage.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <new>
+
+#include <unistd.h>
 
 using namespace kestrava;
 using namespace testfiles;
@@ -246,6 +250,39 @@ TEST_F(PplToPal, AReadOnlyPaletteIsNeverTouched)
     EXPECT_EQ(absent->kind, FailureKind::CannotWrite);
     ASSERT_EQ(cb.Messages().size(), 2u);
     EXPECT_NE(cb.Messages()[0].find(files.Path("absent/500.pal")), std::string::npos);
+}
+
+// Memory that runs out on the writing side is the output's shortage, also
+// in the question before it; and a file counts as soon as it is in place, so
+// that the count told is the files written.
+TEST_F(PplToPal, AShortageOfMemoryAfterAFileIsInPlaceCountsItAndNamesIt)
+{
+    const std::string first = files.Path("pals/500.pal");
+    {
+        MemoryShortage shortage([&first] { return ::access(first.c_str(), F_OK) == 0; });
+        Extract(three, callbacks);
+        EXPECT_TRUE(shortage.Met());
+    }
+    EXPECT_EQ(callbacks.Messages(), (std::vector<std::string>{
+                                        "Cannot write \"" + first + "\": there is not enough memory for it.",
+                                        "1 PAL file(s) extracted."}));
+    EXPECT_EQ(files.Files("pals"), std::vector<std::string>{"500.pal"});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, FailureKind::CannotWrite);
+}
+
+TEST_F(PplToPal, AShortageOfMemoryInTheQuestionIsTheOutputs)
+{
+    struct ShortOfMemoryWhenAsked : RecordingCallbacks {
+        bool ConfirmReplace(const std::string&) override { throw std::bad_alloc(); }
+    } cb;
+    files.Write("pals/500.pal", {'o', 'l', 'd'});
+    Extract(three, cb);
+    EXPECT_EQ(cb.Messages(),
+              (std::vector<std::string>{"Cannot write \"" + files.Path("pals/500.pal") +
+                                            "\": there is not enough memory for it.",
+                                        "0 PAL file(s) extracted."}));
+    EXPECT_EQ(files.Read("pals/500.pal"), (ByteVector{'o', 'l', 'd'}));
 }
 
 } // namespace

@@ -491,6 +491,11 @@ TEST_F(VolumeDriverTest, ListsNamesWithControlBytesEscaped)
         {"art\\\\xff", "art\\\\x5cxff"},
         {"end\\", "end\\"},
         {"caf\xe9", "caf\xe9"},
+        // C1 controls: U+009B in UTF-8 and a lone byte 0x9B, each a control sequence introducer.
+        {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},
+        {"lone\x9b" "2J\x85", "lone\\x9b2J\\x85"},
+        // Every other byte of a valid UTF-8 character stays: é, ś, €, U+00A0.
+        {"caf\xc3\xa9 \xc5\x9b \xe2\x82\xac\xc2\xa0", "caf\xc3\xa9 \xc5\x9b \xe2\x82\xac\xc2\xa0"},
     };
     std::vector<VolMember> members;
     std::string expected;
@@ -506,6 +511,42 @@ TEST_F(VolumeDriverTest, ListsNamesWithControlBytesEscaped)
     for (std::string line; std::getline(lines, line);)
         listed += line.substr(line.rfind('\t') + 1) + "\n";
     EXPECT_EQ(listed, expected);
+}
+
+// Names from a volume, and paths from the command line, are shown in every
+// message as the listing shows them: no control byte reaches the terminal.
+TEST_F(VolumeDriverTest, MessagesShowNamesAndPathsEscaped)
+{
+    const std::string name = "x\x1b]0;pwned\x07\ny\xc2\x9b" "2J\x9b" "2J";
+    const std::string shown = "x\\x1b]0;pwned\\x07\\x0ay\\xc2\\x9b2J\\x9b2J";
+    const std::string compressed = Write("compressed.vol", BuildVolume({{name + '\0', "zz", 5}}).bytes);
+    Volume damaged = BuildVolume({{name + '\0', "abc"}});
+    Set(damaged, damaged.EntryAt(0) + 12, 1 << 30); // its data runs past the end
+    const std::string bad = Write("damaged.vol", damaged.bytes);
+    fs::create_directory(Path(name));
+    const std::string path = Path(name + "/in.bmp");
+    const std::string shownPath = Path(shown + "/in.bmp");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string line; // on standard error, or standard output when it starts with "ShowMessage"
+    } cases[] = {
+        {{"vol-read", compressed, "0", Path("out")}, "The member \"" + shown + "\" of the volume"},
+        {{"vol-list", bad}, "entry 0 (\"" + shown + "\")"},
+        {{"vol-list", path}, "Cannot read \"" + shownPath + "\": it does not exist."},
+        {{"vol-read", compressed, name, Path("out")}, "\"" + shown + "\" is not an entry number"},
+        {{"pbmp2bmp", path, Path("out"), Path("")}, "ShowMessage Cannot read \"" + shownPath + "\""},
+        {{"ppl2pal", path, Path(""), path}, "ShowMessage Cannot read \"" + shownPath + "\""},
+        {{name}, "formats-driver: \"" + shown + "\" is not a command.\n"},
+    };
+    for (const Case& c : cases) {
+        DriverRun run = Driver(c.args);
+        const std::string& printed = c.line.rfind("ShowMessage", 0) == 0 ? run.out : run.err;
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        for (const std::string& text : {run.out, run.err})
+            for (char raw : {'\x1b', '\x07', '\x9b'})
+                EXPECT_EQ(text.find(raw), std::string::npos) << text;
+    }
 }
 
 // A member larger than the memory left is refused with a message, and the
