@@ -201,31 +201,39 @@ void FileNamesTest::cleanup()
 
 void FileNamesTest::markAllFilesConvertsEachFileItself()
 {
-    // "\xff.bmp", a name in a code page, and a file really named "\ufffd.bmp",
-    // which a lossy reading of the first shows alike.
+    // "\xff.bmp", a name in a code page, and the names that read alike in
+    // some way: a file really named "\ufffd.bmp", as a lossy reading shows the
+    // first; one named with the four characters "\xFF", as the lists show it;
+    // and "plain.bmp" with and without a U+FEFF in front.
     QVERIFY(WriteRaw(RawA("game/\xff.bmp"), Bytes(Pbmp(1))));
     QVERIFY(WriteRaw(RawA("game/\xef\xbf\xbd.bmp"), Bytes(Pbmp(2))));
     QVERIFY(WriteRaw(RawA("game/plain.bmp"), Bytes(Pbmp(3))));
+    QVERIFY(WriteRaw(RawA("game/\\xFF.bmp"), Bytes(Pbmp(4))));
+    QVERIFY(WriteRaw(RawA("game/\xef\xbb\xbfplain.bmp"), Bytes(Pbmp(5))));
     auto* w = OpenTool<frmpbmp2bmp>(&frmMain::mnuToolspbmp2bmp_Click);
     QVERIFY(w);
     const auto closeAfter = qScopeGuard([] { CloseTool<frmpbmp2bmp>(); });
     w->Dir2->SetPath(tree_->B("out"));
-    QCOMPARE(ShownRows(*w->File1), (QStringList{"plain.bmp", "\\xFF.bmp", QChar(0xFFFD) + QString(".bmp")}));
+    QCOMPARE(ShownRows(*w->File1), (QStringList{"\\x5cxFF.bmp", "plain.bmp", "\\xFF.bmp",
+                                                QChar(0xFEFF) + QString("plain.bmp"), QChar(0xFFFD) + QString(".bmp")}));
 
     w->Check1->setChecked(true);
     w->cmdconvert->click();
 
     // Each file converted once, into the output of its own name.
     QCOMPARE(messages_->Texts(), QStringList());
-    QCOMPARE(FilesBelow(RawB("out")), (QByteArrayList{"plain.bmp", "\xef\xbf\xbd.bmp", "\xff.bmp"}));
+    QCOMPARE(FilesBelow(RawB("out")), (QByteArrayList{"\\xFF.bmp", "plain.bmp", "\xef\xbb\xbfplain.bmp",
+                                                      "\xef\xbf\xbd.bmp", "\xff.bmp"}));
     QCOMPARE(ReadRaw(RawB("out/\xff.bmp")), Bytes(Bitmap(1)));
     QCOMPARE(ReadRaw(RawB("out/\xef\xbf\xbd.bmp")), Bytes(Bitmap(2)));
     QCOMPARE(ReadRaw(RawB("out/plain.bmp")), Bytes(Bitmap(3)));
+    QCOMPARE(ReadRaw(RawB("out/\\xFF.bmp")), Bytes(Bitmap(4)));
+    QCOMPARE(ReadRaw(RawB("out/\xef\xbb\xbfplain.bmp")), Bytes(Bitmap(5)));
 
     // The caption and a message about such a file name it as the list shows it.
     QVERIFY(WriteRaw(RawA("game/\xff.bmp"), "not a PBMP at all"));
     w->Check1->setChecked(false);
-    testing::Select(*w->File1, {w->File1->List(1)});
+    testing::Select(*w->File1, {w->File1->List(2)});
     w->cmdconvert->click();
     QCOMPARE(messages_->Texts(), QStringList{"This is not a valid Rorazor Erivud file"});
     QCOMPARE(messages_->shown.back().progressCaption, QString("Progress - \\xFF.bmp"));
