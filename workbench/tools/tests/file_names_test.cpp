@@ -7,6 +7,7 @@
 #include "base/file_paths.h"
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
+#include "tools/app_paths.h"
 #include "tools/frm_bmp2pbmp.h"
 #include "tools/frm_image_preview.h"
 #include "tools/frm_pba2bmp.h"
@@ -167,6 +168,8 @@ private slots:
     void everyWindowReadsAndWritesSuchNames();
     void extractorMessageNamesSuchAFolder();
     void previewInSuchAFolder();
+    void programFolderOfSuchAName_data();
+    void programFolderOfSuchAName();
 
 private:
     // The drives' folders end in "/".
@@ -365,6 +368,24 @@ void FileNamesTest::previewInSuchAFolder()
     QCOMPARE(messages_->Texts(), QStringList());
     QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{5, 3}));
     QCOMPARE(FilesBelow(RawB("\xfc" "ber")), QByteArrayList());
+}
+
+// The program's own folder, where its palettes lie, by the bytes of its path.
+void FileNamesTest::programFolderOfSuchAName_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("a folder in code page 1252") << QByteArray("/opt/inst\xe9/kestrava") << QByteArray("/opt/inst\xe9/");
+    QTest::newRow("a U+FEFF in front") << QByteArray("/opt/\xef\xbb\xbfk/kestrava") << QByteArray("/opt/\xef\xbb\xbfk/");
+    QTest::newRow("a backslash in a name") << QByteArray("/opt/a\\xE9/kestrava") << QByteArray("/opt/a\\xE9/");
+    QTest::newRow("at the root") << QByteArray("/kestrava") << QByteArray("/");
+}
+
+void FileNamesTest::programFolderOfSuchAName()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, folder);
+    QCOMPARE(QByteArray::fromStdString(ApplicationFolderOf(program.toStdString())), folder);
 }
 
 QTEST_MAIN(FileNamesTest)
