@@ -138,6 +138,7 @@ private slots:
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void fullOutputWhileConverting();
+    void temporaryFileThatStaysIsNamed();
     void volumeShortenedWhileRead_data();
     void volumeShortenedWhileRead();
     void refusedMembers_data();
@@ -689,6 +690,38 @@ void VolExtractTest::fullOutputWhileConverting()
     QVERIFY(!messages_->shown.front().progressVisible);
     QVERIFY(Tree(B("out")).isEmpty());
     QCOMPARE(SelectedRows(*w.List1).size(), 40);
+}
+
+// The conversion cannot write its bitmap, and its temporary file cannot be
+// deleted either: the run's one message names both.
+void VolExtractTest::temporaryFileThatStaysIsNamed()
+{
+    frmvolextract& w = *window_;
+    // The member (324 bytes) fits, its bitmap (1334 bytes) does not.
+    WriteVolume("world.vol", {{"w.bmp", Pbmp(16, 16, 1, WorldPaletteId)}});
+    Load("world.vol");
+    // While the chooser is up the temporary file has been read; a folder
+    // that is not empty then takes its place, which no deletion of a file removes.
+    auto answered = WhenModal([this](QWidget* modal) {
+        QVERIFY(QFile::remove(B("out/temp.bmp")));
+        QVERIFY(QDir().mkpath(B("out/temp.bmp/inside")));
+        qobject_cast<Dialog*>(modal)->OKButton->click();
+    });
+    w.Check2->setChecked(true);
+    w.Check1->setChecked(true);
+    {
+        const FileSizeLimit full(1000);
+        QVERIFY(full.Active());
+        Start();
+    }
+    QVERIFY(*answered);
+
+    QCOMPARE(messages_->shown.size(), 1);
+    const QString text = messages_->shown.front().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(B("out/w.bmp"))) && text.contains("stopped"), qPrintable(text));
+    QVERIFY2(text.contains("Cannot delete the temporary file \"" + QDir::toNativeSeparators(B("out/temp.bmp")) + "\""),
+             qPrintable(text));
+    QCOMPARE(Tree(B("out")), (QStringList{"temp.bmp", "temp.bmp/inside"}));
 }
 
 void VolExtractTest::volumeShortenedWhileRead_data()
