@@ -369,6 +369,8 @@ Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const 
     // byte for byte meets the same rule in WriteFileReplacing itself.
     if (auto blocked = TargetProblem(target))
         return Fails(*blocked);
+    if (run.BeforeWrite)
+        run.BeforeWrite(bytes.bytes().size());
     auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes.bytes(), {target});
     if (!temporary)
         return VolumeFirst(bytes, temporary.failure());
@@ -410,9 +412,12 @@ Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const Vol
         auto converted = ConvertMember(run, *Bytes, Name, target);
         if (!converted || *converted)
             return converted;
-    } else if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes(), &*Bytes); !written) {
+    } else {
+        if (run.BeforeWrite)
+            run.BeforeWrite(Bytes->bytes().size());
         // Whole, then renamed over any older file of that name, and only while the volume is whole.
-        return written.failure();
+        if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes(), &*Bytes); !written)
+            return written.failure();
     }
     run.Written.Add(target);
     return Outcome();
