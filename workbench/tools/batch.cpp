@@ -90,9 +90,9 @@ void ShowBatchEntryCaption(frmProgress* progress, const QString& name)
 
 void DrawBeforeSilentStep(frmProgress* progress, std::uint64_t bytes)
 {
-    // A few milliseconds of writing on a fast disk, a frame or so on a slow
-    // one: below it a step ends before a waiting change is much late, and the
-    // pacing of many small members stays as it is.
+    // A few milliseconds of writing on a fast disk, about a frame on a slow
+    // one: a smaller step ends before what waits is much late, and many small
+    // members keep to one drawing a frame.
     constexpr std::uint64_t SilentStepBytes = 4u << 20;
     if (progress && bytes >= SilentStepBytes)
         progress->Pacer()->DrawWaiting();

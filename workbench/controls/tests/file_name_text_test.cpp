@@ -146,8 +146,8 @@ void FileNameTextTest::textOfNameBytes_data()
     QTest::newRow("U+FEFF alone") << QByteArray("\xef\xbb\xbf") << Text({0xFEFF}) << Text({0xFEFF});
     QTest::newRow("U+FEFF at the start") << QByteArray("\xef\xbb\xbfx.bmp") << QChar(0xFEFF) + QString("x.bmp")
                                          << QChar(0xFEFF) + QString("x.bmp");
-    QTest::newRow("U+FEFF in the middle") << QByteArray("a\xef\xbb\xbf\xef\xbb\xbf.bmp")
-                                          << "a" + Text({0xFEFF, 0xFEFF}) + ".bmp" << "a" + Text({0xFEFF, 0xFEFF}) + ".bmp";
+    const QString twice = "a" + Text({0xFEFF, 0xFEFF}) + ".bmp";
+    QTest::newRow("U+FEFF in the middle") << QByteArray("a\xef\xbb\xbf\xef\xbb\xbf.bmp") << twice << twice;
     // A "\" that would read as the start of an escaped byte is shown as one itself.
     QTest::newRow("a name that reads like an escaped byte") << QByteArray("\\xFF.bmp") << "\\xFF.bmp"
                                                             << "\\x5cxFF.bmp";

@@ -217,8 +217,9 @@ void FileNamesTest::markAllFilesConvertsEachFileItself()
     QVERIFY(w);
     const auto closeAfter = qScopeGuard([] { CloseTool<frmpbmp2bmp>(); });
     w->Dir2->SetPath(tree_->B("out"));
-    QCOMPARE(ShownRows(*w->File1), (QStringList{"\\x5cxFF.bmp", "plain.bmp", "\\xFF.bmp",
-                                                QChar(0xFEFF) + QString("plain.bmp"), QChar(0xFFFD) + QString(".bmp")}));
+    const QStringList rows{"\\x5cxFF.bmp", "plain.bmp", "\\xFF.bmp", QChar(0xFEFF) + QString("plain.bmp"),
+                           QChar(0xFFFD) + QString(".bmp")};
+    QCOMPARE(ShownRows(*w->File1), rows);
 
     w->Check1->setChecked(true);
     w->cmdconvert->click();
@@ -376,7 +377,8 @@ void FileNamesTest::programFolderOfSuchAName_data()
     QTest::addColumn<QByteArray>("program");
     QTest::addColumn<QByteArray>("folder");
     QTest::newRow("a folder in code page 1252") << QByteArray("/opt/inst\xe9/kestrava") << QByteArray("/opt/inst\xe9/");
-    QTest::newRow("a U+FEFF in front") << QByteArray("/opt/\xef\xbb\xbfk/kestrava") << QByteArray("/opt/\xef\xbb\xbfk/");
+    QTest::newRow("a U+FEFF in front") << QByteArray("/opt/\xef\xbb\xbfk/kestrava")
+                                       << QByteArray("/opt/\xef\xbb\xbfk/");
     QTest::newRow("a backslash in a name") << QByteArray("/opt/a\\xE9/kestrava") << QByteArray("/opt/a\\xE9/");
     QTest::newRow("at the root") << QByteArray("/kestrava") << QByteArray("/");
 }
