@@ -99,7 +99,14 @@ QString DecodeName(std::string_view bytes)
         }
         char32_t code = 0;
         if (const int length = ValidSequence(bytes, at, code)) {
-            text += QString::fromUcs4(&code, 1);
+            // The units themselves: Qt's decoders drop a U+FEFF at the start
+            // of what they decode as a byte-order mark.
+            if (QChar::requiresSurrogates(code)) {
+                text += QChar(QChar::highSurrogate(code));
+                text += QChar(QChar::lowSurrogate(code));
+            } else {
+                text += QChar(char16_t(code));
+            }
             at += std::size_t(length);
         } else {
             // Only this byte: the next one may begin a valid sequence.
@@ -129,6 +136,26 @@ std::string EncodeName(const QString& text)
         }
     }
     return bytes;
+}
+#endif
+
+// A "\" that "x" and two hex digits follow: it would read as an escaped
+// byte. On Windows "\" separates folders, and no name has escaped bytes.
+#ifdef _WIN32
+bool ReadsAsEscape(const QString&, qsizetype)
+{
+    return false;
+}
+#else
+bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool ReadsAsEscape(const QString& text, qsizetype at)
+{
+    return text[at] == u'\\' && at + 3 < text.size() && text[at + 1] == u'x' && IsHexDigit(text[at + 2]) &&
+           IsHexDigit(text[at + 3]);
 }
 #endif
 
@@ -217,6 +244,8 @@ QString ShownText(const QString& text)
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (IsEscapedByte(text, at))
             shown += QStringLiteral("\\x%1").arg(QString::number(EscapedByte(text[at]), 16).toUpper());
+        else if (ReadsAsEscape(text, at))
+            shown += QStringLiteral("\\x5c");
         else
             shown += text[at];
     }

@@ -47,7 +47,8 @@ bool IsEscapedByte(const QString& text, qsizetype at);
 unsigned char EscapedByte(QChar escaped);
 
 // `text` as the user sees it: each byte of a name that is no valid UTF-8
-// written as "\xFF", everything else as it is.
+// written as "\xFF", and a "\" that "x" and two hex digits follow written as
+// "\x5c", so that no two texts show alike; everything else as it is.
 QString ShownText(const QString& text);
 
 } // namespace kestrava

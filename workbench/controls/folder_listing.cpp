@@ -87,9 +87,12 @@ QString CleanFolderPath(const QString& path)
 {
     const QString forward = QDir::fromNativeSeparators(path);
 #ifndef _WIN32
-    // Below the current folder as its name is, which Qt's own reading of it may not keep.
-    const QString current = CurrentFolderPath();
-    if (QDir::isRelativePath(forward) && !current.isEmpty())
+    // Cleaned as text: Qt's own reading of a path through the file system
+    // loses the bytes of a name that is no valid UTF-8. A relative path lies
+    // below the current folder as its name is.
+    if (!QDir::isRelativePath(forward))
+        return QDir::cleanPath(forward);
+    if (const QString current = CurrentFolderPath(); !current.isEmpty())
         return QDir::cleanPath(current + QLatin1Char('/') + forward);
 #endif
     return QDir::cleanPath(QFileInfo(forward).absoluteFilePath());

@@ -88,6 +88,16 @@ void ShowBatchEntryCaption(frmProgress* progress, const QString& name)
         progress->SetCaption(QStringLiteral("Progress - ") + ShownText(name));
 }
 
+void DrawBeforeSilentStep(frmProgress* progress, std::uint64_t bytes)
+{
+    // A few milliseconds of writing on a fast disk, about a frame on a slow
+    // one: a smaller step ends before what waits is much late, and many small
+    // members keep to one drawing a frame.
+    constexpr std::uint64_t SilentStepBytes = 4u << 20;
+    if (progress && bytes >= SilentStepBytes)
+        progress->Pacer()->DrawWaiting();
+}
+
 void RunProgressBatch(frmProgress* progress, const QListWidget& list, const EntryStep& step, BatchCaption caption)
 {
     const ProgressShown shown(progress);

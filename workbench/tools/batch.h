@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QListWidget;
@@ -53,5 +54,11 @@ enum class BatchCaption { BeforeStep, ByStep };
 void RunProgressBatch(frmProgress* progress, const QListWidget& list, const EntryStep& step,
                       BatchCaption caption = BatchCaption::BeforeStep);
 void ShowBatchEntryCaption(frmProgress* progress, const QString& name);
+
+// Before a step that tells no progress while it handles `bytes` bytes (a
+// member written byte for byte, a temporary file): when it may outlast a
+// display frame, what the progress window holds back is drawn now, so that
+// the step's caption is on the screen during the step, not after it.
+void DrawBeforeSilentStep(frmProgress* progress, std::uint64_t bytes);
 
 } // namespace kestrava

@@ -245,6 +245,8 @@ void frmvolextract::cmdconvert_Click()
                               ShowBatchEntryCaption(Module1::ProgressForm, Name);
                               emit Extracting(Name);
                           },
+                      .BeforeWrite =
+                          [](std::size_t Bytes) { DrawBeforeSilentStep(Module1::ProgressForm, Bytes); },
                       .Written = {},
                       .TemporaryPath = {}};
     QList<SkippedMember> skipped;

@@ -350,6 +350,15 @@ Failure VolumeFirst(const FileBytes& bytes, const Failure& failure)
     return failure;
 }
 
+// A failure that stops the run, and the temporary file that stayed after
+// it when it could not be deleted: the user is told of both.
+Failure AndTemporaryLeft(Failure failure, const Status& removed)
+{
+    if (!removed)
+        failure.message += "\n" + removed.error();
+    return failure;
+}
+
 // The member's bytes through a temporary file at the top of the output
 // folder, turned into a bitmap under the member's name. A member that the
 // conversion refused has been told and comes back as left out; one it
@@ -360,15 +369,15 @@ Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const 
     // byte for byte meets the same rule in WriteFileReplacing itself.
     if (auto blocked = TargetProblem(target))
         return Fails(*blocked);
+    if (run.BeforeWrite)
+        run.BeforeWrite(bytes.bytes().size());
     auto temporary = WriteTemporaryFile(run.OutDir, QStringLiteral("temp.bmp"), bytes.bytes(), {target});
     if (!temporary)
         return VolumeFirst(bytes, temporary.failure());
     run.TemporaryPath = *temporary;
     // The temporary file holds what was read: only a volume still whole vouches for it.
-    if (auto whole = bytes.Whole(); !whole) {
-        (void)RemoveTemporaryFile(run.TemporaryPath); // the volume's failure is the one to tell
-        return whole.failure();
-    }
+    if (auto whole = bytes.Whole(); !whole)
+        return AndTemporaryLeft(whole.failure(), RemoveTemporaryFile(run.TemporaryPath));
     MemberMessages named(run.Callbacks, run.TemporaryPath, Name);
     HeldMessage callbacks(named);
     const auto converted =
@@ -377,7 +386,7 @@ Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const 
     callbacks.Release(cannotWrite ? &converted.failure() : nullptr);
     Status removed = RemoveTemporaryFile(run.TemporaryPath);
     if (cannotWrite)
-        return Failure{named.Named(converted.error()), FailureKind::CannotWrite};
+        return AndTemporaryLeft(Failure{named.Named(converted.error()), FailureKind::CannotWrite}, removed);
     if (!removed)
         return removed.failure();
     if (!converted)
@@ -403,9 +412,12 @@ Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const Vol
         auto converted = ConvertMember(run, *Bytes, Name, target);
         if (!converted || *converted)
             return converted;
-    } else if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes(), &*Bytes); !written) {
+    } else {
+        if (run.BeforeWrite)
+            run.BeforeWrite(Bytes->bytes().size());
         // Whole, then renamed over any older file of that name, and only while the volume is whole.
-        return written.failure();
+        if (auto written = WriteFileReplacing(RoutinePath(target), Bytes->bytes(), &*Bytes); !written)
+            return written.failure();
     }
     run.Written.Add(target);
     return Outcome();

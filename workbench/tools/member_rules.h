@@ -108,6 +108,9 @@ struct ExtractionRun {
     FormatCallbacks& Callbacks;
     // Runs once the member's folders exist, before it is written.
     std::function<void(const QString& Name)> Announce;
+    // Runs before each write of the member's bytes, which tells no progress:
+    // its file, or the temporary file that its conversion reads.
+    std::function<void(std::size_t Bytes)> BeforeWrite;
     RunOutputs Written;
     QString TemporaryPath;        // the temporary file that the conversion read last
 };

@@ -4,6 +4,7 @@
 #include "controls/dir_list_box.h"
 #include "controls/drives.h"
 #include "controls/file_list_box.h"
+#include "controls/folder_listing.h"
 #include "controls/path_join.h"
 #include "tests/test_support.h"
 #include "widgets/message_box.h"
@@ -65,6 +66,8 @@ private slots:
 
     void textOfNameBytes_data();
     void textOfNameBytes();
+    void everyCodePointRoundTrips();
+    void cleanFolderPathKeepsEveryByte();
     void fileListRowsLeadToTheirOwnFiles();
     void folderOfSuchANameOpensAndIsTold();
     void currentFolderOfSuchAName();
@@ -139,6 +142,22 @@ void FileNameTextTest::textOfNameBytes_data()
         << QByteArray("\xf0\x9f\x98\x80\x80") << smile + QChar(0xDC80) << smile + "\\x80";
     QTest::newRow("an invalid byte before a valid sequence") << QByteArray("\xff\xc3\xa9") << QChar(0xDCFF) + e
                                                              << "\\xFF" + e;
+    // U+FEFF is no byte-order mark inside a name.
+    QTest::newRow("U+FEFF alone") << QByteArray("\xef\xbb\xbf") << Text({0xFEFF}) << Text({0xFEFF});
+    QTest::newRow("U+FEFF at the start") << QByteArray("\xef\xbb\xbfx.bmp") << QChar(0xFEFF) + QString("x.bmp")
+                                         << QChar(0xFEFF) + QString("x.bmp");
+    const QString twice = "a" + Text({0xFEFF, 0xFEFF}) + ".bmp";
+    QTest::newRow("U+FEFF in the middle") << QByteArray("a\xef\xbb\xbf\xef\xbb\xbf.bmp") << twice << twice;
+    // A "\" that would read as the start of an escaped byte is shown as one itself.
+    QTest::newRow("a name that reads like an escaped byte") << QByteArray("\\xFF.bmp") << "\\xFF.bmp"
+                                                            << "\\x5cxFF.bmp";
+    QTest::newRow("lower-case digits after two backslashes") << QByteArray("\\\\xff") << "\\\\xff"
+                                                             << "\\\\x5cxff";
+    QTest::newRow("an escape of a backslash itself") << QByteArray("\\x5c") << "\\x5c" << "\\x5cx5c";
+    QTest::newRow("a backslash before an escaped byte") << QByteArray("\\\xff") << "\\" + Text({0xDCFF})
+                                                        << "\\\\xFF";
+    QTest::newRow("backslashes that read as no escape") << QByteArray("\\x5\\xg0\\X41\\") << "\\x5\\xg0\\X41\\"
+                                                        << "\\x5\\xg0\\X41\\";
 }
 
 void FileNameTextTest::textOfNameBytes()
@@ -158,19 +177,57 @@ void FileNameTextTest::textOfNameBytes()
     QCOMPARE(ShownText(text), shown);
 }
 
+// Every valid character, at the start of a name and after one, reads as
+// itself and goes back to its own bytes.
+void FileNameTextTest::everyCodePointRoundTrips()
+{
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16");
+#endif
+    for (char32_t code = 1; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        QString character;
+        if (QChar::requiresSurrogates(code))
+            character = Text({QChar::highSurrogate(code), QChar::lowSurrogate(code)});
+        else
+            character = QChar(char16_t(code));
+        for (const QString& text : {character, "a" + character}) {
+            const QByteArray bytes = text.toUtf8();
+            if (FromRoutineText(Bytes(bytes)) != text || QByteArray::fromStdString(RoutineText(text)) != bytes)
+                QFAIL(qPrintable(QString("U+%1 does not come back").arg(quint32(code), 4, 16, QChar('0'))));
+        }
+    }
+}
+
+void FileNameTextTest::cleanFolderPathKeepsEveryByte()
+{
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16");
+#endif
+    const QString ete = Text({0xDCE9, 't', 0xDCE9});
+    QCOMPARE(CleanFolderPath("/srv//" + ete), "/srv/" + ete);
+    QCOMPARE(CleanFolderPath("/srv/./" + ete + "/x/../"), "/srv/" + ete);
+    QVERIFY(QDir::setCurrent(tree_->path()));
+    QCOMPARE(CleanFolderPath(ete + "//x"), CurrentFolderPath() + "/" + ete + "/x");
+}
+
 void FileNameTextTest::fileListRowsLeadToTheirOwnFiles()
 {
 #ifdef _WIN32
     QSKIP("Windows names are UTF-16");
 #endif
-    // Two names that a lossy reading shows alike, one that is only a letter
+    // Names that a lossy reading shows alike (the byte 0xFF, U+FFFD and the
+    // four characters "\xFF"; U+FEFF and none), one that is only a letter
     // case away from a pattern, and one that matches no pattern.
-    for (const char* name : {"\xff.bmp", "\xef\xbf\xbd.bmp", "\xe9T\xe9.BMP", "\xff.txt", "plain.bmp"})
+    for (const char* name : {"\xff.bmp", "\xef\xbf\xbd.bmp", "\\xFF.bmp", "\xef\xbb\xbfplain.bmp", "\xe9T\xe9.BMP",
+                             "\xff.txt", "plain.bmp"})
         QVERIFY(WriteFile(Folder() + name, name));
     FileListBox list;
     list.SetPattern("*.bmp");
     list.SetPath(tree_->path());
-    QCOMPARE(ShownRows(list), (QStringList{"plain.bmp", "\\xE9T\\xE9.BMP", "\\xFF.bmp", QChar(0xFFFD) + QString(".bmp")}));
+    QCOMPARE(ShownRows(list), (QStringList{"\\x5cxFF.bmp", "plain.bmp", "\\xE9T\\xE9.BMP", "\\xFF.bmp",
+                                           QChar(0xFEFF) + QString("plain.bmp"), QChar(0xFFFD) + QString(".bmp")}));
 
     // Each row leads to the file of its name, and no two to one file.
     QSet<QString> files;

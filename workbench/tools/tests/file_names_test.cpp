@@ -7,6 +7,7 @@
 #include "base/file_paths.h"
 #include "controls/dir_list_box.h"
 #include "controls/file_list_box.h"
+#include "tools/app_paths.h"
 #include "tools/frm_bmp2pbmp.h"
 #include "tools/frm_image_preview.h"
 #include "tools/frm_pba2bmp.h"
@@ -167,6 +168,8 @@ private slots:
     void everyWindowReadsAndWritesSuchNames();
     void extractorMessageNamesSuchAFolder();
     void previewInSuchAFolder();
+    void programFolderOfSuchAName_data();
+    void programFolderOfSuchAName();
 
 private:
     // The drives' folders end in "/".
@@ -201,31 +204,40 @@ void FileNamesTest::cleanup()
 
 void FileNamesTest::markAllFilesConvertsEachFileItself()
 {
-    // "\xff.bmp", a name in a code page, and a file really named "\ufffd.bmp",
-    // which a lossy reading of the first shows alike.
+    // "\xff.bmp", a name in a code page, and the names that read alike in
+    // some way: a file really named "\ufffd.bmp", as a lossy reading shows the
+    // first; one named with the four characters "\xFF", as the lists show it;
+    // and "plain.bmp" with and without a U+FEFF in front.
     QVERIFY(WriteRaw(RawA("game/\xff.bmp"), Bytes(Pbmp(1))));
     QVERIFY(WriteRaw(RawA("game/\xef\xbf\xbd.bmp"), Bytes(Pbmp(2))));
     QVERIFY(WriteRaw(RawA("game/plain.bmp"), Bytes(Pbmp(3))));
+    QVERIFY(WriteRaw(RawA("game/\\xFF.bmp"), Bytes(Pbmp(4))));
+    QVERIFY(WriteRaw(RawA("game/\xef\xbb\xbfplain.bmp"), Bytes(Pbmp(5))));
     auto* w = OpenTool<frmpbmp2bmp>(&frmMain::mnuToolspbmp2bmp_Click);
     QVERIFY(w);
     const auto closeAfter = qScopeGuard([] { CloseTool<frmpbmp2bmp>(); });
     w->Dir2->SetPath(tree_->B("out"));
-    QCOMPARE(ShownRows(*w->File1), (QStringList{"plain.bmp", "\\xFF.bmp", QChar(0xFFFD) + QString(".bmp")}));
+    const QStringList rows{"\\x5cxFF.bmp", "plain.bmp", "\\xFF.bmp", QChar(0xFEFF) + QString("plain.bmp"),
+                           QChar(0xFFFD) + QString(".bmp")};
+    QCOMPARE(ShownRows(*w->File1), rows);
 
     w->Check1->setChecked(true);
     w->cmdconvert->click();
 
     // Each file converted once, into the output of its own name.
     QCOMPARE(messages_->Texts(), QStringList());
-    QCOMPARE(FilesBelow(RawB("out")), (QByteArrayList{"plain.bmp", "\xef\xbf\xbd.bmp", "\xff.bmp"}));
+    QCOMPARE(FilesBelow(RawB("out")), (QByteArrayList{"\\xFF.bmp", "plain.bmp", "\xef\xbb\xbfplain.bmp",
+                                                      "\xef\xbf\xbd.bmp", "\xff.bmp"}));
     QCOMPARE(ReadRaw(RawB("out/\xff.bmp")), Bytes(Bitmap(1)));
     QCOMPARE(ReadRaw(RawB("out/\xef\xbf\xbd.bmp")), Bytes(Bitmap(2)));
     QCOMPARE(ReadRaw(RawB("out/plain.bmp")), Bytes(Bitmap(3)));
+    QCOMPARE(ReadRaw(RawB("out/\\xFF.bmp")), Bytes(Bitmap(4)));
+    QCOMPARE(ReadRaw(RawB("out/\xef\xbb\xbfplain.bmp")), Bytes(Bitmap(5)));
 
     // The caption and a message about such a file name it as the list shows it.
     QVERIFY(WriteRaw(RawA("game/\xff.bmp"), "not a PBMP at all"));
     w->Check1->setChecked(false);
-    testing::Select(*w->File1, {w->File1->List(1)});
+    testing::Select(*w->File1, {w->File1->List(2)});
     w->cmdconvert->click();
     QCOMPARE(messages_->Texts(), QStringList{"This is not a valid Rorazor Erivud file"});
     QCOMPARE(messages_->shown.back().progressCaption, QString("Progress - \\xFF.bmp"));
@@ -357,6 +369,25 @@ void FileNamesTest::previewInSuchAFolder()
     QCOMPARE(messages_->Texts(), QStringList());
     QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, (BitmapSize{5, 3}));
     QCOMPARE(FilesBelow(RawB("\xfc" "ber")), QByteArrayList());
+}
+
+// The program's own folder, where its palettes lie, by the bytes of its path.
+void FileNamesTest::programFolderOfSuchAName_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("a folder in code page 1252") << QByteArray("/opt/inst\xe9/kestrava") << QByteArray("/opt/inst\xe9/");
+    QTest::newRow("a U+FEFF in front") << QByteArray("/opt/\xef\xbb\xbfk/kestrava")
+                                       << QByteArray("/opt/\xef\xbb\xbfk/");
+    QTest::newRow("a backslash in a name") << QByteArray("/opt/a\\xE9/kestrava") << QByteArray("/opt/a\\xE9/");
+    QTest::newRow("at the root") << QByteArray("/kestrava") << QByteArray("/");
+}
+
+void FileNamesTest::programFolderOfSuchAName()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, folder);
+    QCOMPARE(QByteArray::fromStdString(ApplicationFolderOf(program.toStdString())), folder);
 }
 
 QTEST_MAIN(FileNamesTest)

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -138,6 +139,9 @@ private slots:
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void fullOutputWhileConverting();
+    void temporaryFileThatStaysIsNamed();
+    void captionOfALargeMemberBeforeItsWrite_data();
+    void captionOfALargeMemberBeforeItsWrite();
     void volumeShortenedWhileRead_data();
     void volumeShortenedWhileRead();
     void refusedMembers_data();
@@ -689,6 +693,86 @@ void VolExtractTest::fullOutputWhileConverting()
     QVERIFY(!messages_->shown.front().progressVisible);
     QVERIFY(Tree(B("out")).isEmpty());
     QCOMPARE(SelectedRows(*w.List1).size(), 40);
+}
+
+// The conversion cannot write its bitmap, and its temporary file cannot be
+// deleted either: the run's one message names both.
+void VolExtractTest::temporaryFileThatStaysIsNamed()
+{
+    frmvolextract& w = *window_;
+    // The member (324 bytes) fits, its bitmap (1334 bytes) does not.
+    WriteVolume("world.vol", {{"w.bmp", Pbmp(16, 16, 1, WorldPaletteId)}});
+    Load("world.vol");
+    // While the chooser is up the temporary file has been read; a folder
+    // that is not empty then takes its place, which no deletion of a file removes.
+    auto answered = WhenModal([this](QWidget* modal) {
+        QVERIFY(QFile::remove(B("out/temp.bmp")));
+        QVERIFY(QDir().mkpath(B("out/temp.bmp/inside")));
+        qobject_cast<Dialog*>(modal)->OKButton->click();
+    });
+    w.Check2->setChecked(true);
+    w.Check1->setChecked(true);
+    {
+        const FileSizeLimit full(1000);
+        QVERIFY(full.Active());
+        Start();
+    }
+    QVERIFY(*answered);
+
+    QCOMPARE(messages_->shown.size(), 1);
+    const QString text = messages_->shown.front().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(B("out/w.bmp"))) && text.contains("stopped"), qPrintable(text));
+    QVERIFY2(text.contains("Cannot delete the temporary file \"" + QDir::toNativeSeparators(B("out/temp.bmp")) + "\""),
+             qPrintable(text));
+    QCOMPARE(Tree(B("out")), (QStringList{"temp.bmp", "temp.bmp/inside"}));
+}
+
+void VolExtractTest::captionOfALargeMemberBeforeItsWrite_data()
+{
+    extraction_data();
+}
+
+// Thirty small members, then a large one that is written, or put into its
+// conversion's temporary file, without any progress to tell. The pacer's clock
+// stands still, so every caption comes less than a frame after the last
+// drawing: the small members' captions wait, the large one's is drawn before
+// its bytes go anywhere.
+void VolExtractTest::captionOfALargeMemberBeforeItsWrite()
+{
+    QFETCH(bool, convert);
+    static const qint64 stoodStill = 1'000'000'000'000;
+    FramePacer::SetClock([] { return stoodStill; });
+    const auto clockBack = qScopeGuard([] { FramePacer::SetClock(nullptr); });
+    std::vector<VolumeMember> members;
+    QStringList small;
+    for (int i = 0; i < 30; ++i) {
+        small.append(QString("s%1.txt").arg(i, 2, 10, QChar('0')));
+        members.push_back({small.back().toStdString(), Text("small")});
+    }
+    const QString large = convert ? "large.bmp" : "large.dat";
+    members.push_back({large.toStdString(), convert ? Pbmp(2048, 2048) : ByteVector(5 << 20, 7)});
+    WriteVolume("large.vol", members);
+    Load("large.vol");
+
+    // What the screen shows as its title, and what the output folder held when the first title came.
+    QWindow* screen = Module1::ProgressForm->windowHandle();
+    QVERIFY(screen);
+    QStringList onScreen;
+    QStringList writtenThen;
+    const auto watch = connect(screen, &QWindow::windowTitleChanged, [&](const QString& title) {
+        onScreen.append(title);
+        if (onScreen.size() == 1)
+            writtenThen = Tree(B("out"));
+    });
+    window_->Check2->setChecked(convert);
+    window_->Check1->setChecked(true);
+    Start();
+    disconnect(watch);
+
+    QCOMPARE(onScreen, (QStringList{"Progress - " + large, "Progress"}));
+    QCOMPARE(writtenThen, small);
+    QCOMPARE(ReadBytes(B("out/") + large).size(), convert ? ExpectedBitmap(2048, 2048).size() : std::size_t(5 << 20));
+    QVERIFY(messages_->shown.isEmpty());
 }
 
 void VolExtractTest::volumeShortenedWhileRead_data()
