@@ -550,15 +550,15 @@ TEST_P(DriverBusSignal, SentWhileWaitingOnAFullPipeChangesNothing)
     const pid_t child = StartDriver(
         {"--trace", "pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals")}, [&] {
             ::close(ends[0]);
-            if (!Redirect(ends[1], files.Path("err")))
+            // The address sanitizer takes the signal for itself unless told not
+            // to, and allows its runtime after a preloaded library when told.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan ? asan : "") + ":handle_sigbus=0:verify_asan_link_order=0";
+            if (!Redirect(ends[1], files.Path("err")) || ::setenv("ASAN_OPTIONS", options.c_str(), 1) != 0)
                 return false;
             if (!withSigInfo)
                 return std::signal(SIGBUS, SIG_IGN) != SIG_ERR;
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            // The sanitizer's runtime then comes after the preloaded library, which it allows when told.
-            const std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-            return ::setenv("LD_PRELOAD", KESTRAVA_BUS_PRELOAD, 1) == 0 &&
-                   ::setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+            return ::setenv("LD_PRELOAD", KESTRAVA_BUS_PRELOAD, 1) == 0;
         });
     ASSERT_GE(child, 0);
     ::close(ends[1]);
