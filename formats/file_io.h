@@ -69,14 +69,15 @@ Failure NotEnoughMemoryToRead(const std::string& path);
 Failure NotEnoughMemoryToWrite(const std::string& path);
 
 // What `read` gives, or when memory runs out on the way (an input, a
-// directory or a member larger than what is left), NotEnoughMemoryToRead(path).
+// directory or a member larger than what is left), shortage(path).
 template <class Read>
-auto WithinMemory(const std::string& path, const Read& read) -> decltype(read())
+auto WithinMemory(const std::string& path, const Read& read,
+                  Failure (*shortage)(const std::string&) = NotEnoughMemoryToRead) -> decltype(read())
 {
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        return NotEnoughMemoryToRead(path);
+        return shortage(path);
     }
 }
 
@@ -85,11 +86,7 @@ auto WithinMemory(const std::string& path, const Read& read) -> decltype(read())
 template <class Write>
 auto WithinMemoryToWrite(const std::string& path, const Write& write) -> decltype(write())
 {
-    try {
-        return write();
-    } catch (const std::bad_alloc&) {
-        return NotEnoughMemoryToWrite(path);
-    }
+    return WithinMemory(path, write, NotEnoughMemoryToWrite);
 }
 
 // Size of the file in bytes; refused as ReadFileBytes refuses it.

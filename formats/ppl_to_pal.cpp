@@ -69,8 +69,8 @@ Status WritePalettes(const std::string& InPath, const FileBytes& input, std::int
             ByteWriter out(bytes);
             palette.Write(out);
             out.i32(list->PaletteId);
-            if (auto done = WriteFileReplacing(existing.value_or(OutFolder + name), bytes, &input); !done)
-                return done;
+            if (auto replaced = WriteFileReplacing(existing.value_or(OutFolder + name), bytes, &input); !replaced)
+                return replaced;
             ++written; // as soon as it is in place, whatever comes after
             if (!existing)
                 outFolder.Add(name);
