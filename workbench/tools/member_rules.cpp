@@ -102,7 +102,9 @@ QString MemberNameText(const std::string& stored)
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (plain)
         return QString::fromLatin1(stored.data(), qsizetype(stored.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF at the start is part of the name, not a byte-order mark to drop.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(stored.data(), qsizetype(stored.size())));
     if (!utf8.hasError())
         return text;

@@ -29,7 +29,8 @@ namespace kestrava {
 // by "\" as stored; "/" separates them too, since the file system would.
 
 // The member's name as text: UTF-8 when its bytes are that, else the Windows
-// code page the game's tools wrote (1252), so that no name loses a letter.
+// code page the game's tools wrote (1252), so that no name loses a letter
+// (a U+FEFF at its start included).
 QString MemberNameText(const std::string& stored);
 
 // Why the name would lead outside the output folder, or to no file inside

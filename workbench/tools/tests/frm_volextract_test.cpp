@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 using namespace kestrava;
@@ -109,6 +110,17 @@ private:
     bool active_ = false;
 };
 
+// The names in `folder` as the file system holds them, sorted: Qt's own
+// reading of a name drops a U+FEFF at its start.
+QByteArrayList RawNames(const QString& folder)
+{
+    QByteArrayList names;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString()))
+        names.append(QByteArray::fromStdString(entry.path().filename().native()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QMdiSubWindow* FrameOf(QWidget* form)
 {
     return qobject_cast<QMdiSubWindow*>(form->parentWidget());
@@ -135,6 +147,7 @@ private slots:
     void namesLeadingOutside();
     void membersSharingAnOutput_data();
     void membersSharingAnOutput();
+    void nameThatBeginsWithFeff();
     void memberThatIsItsVolume();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
@@ -567,6 +580,35 @@ void VolExtractTest::membersSharingAnOutput()
     QCOMPARE(messages_->Texts(), QStringList{expected.join('\n')});
     // Their rows stay marked; every other row is unmarked.
     QCOMPARE(SelectedRows(*w.List1), (QList<int>{1, 3, 5, 9}));
+}
+
+// U+FEFF at the start of a member's name is a character of it, not a
+// byte-order mark: the member writes a file of its own name's bytes.
+void VolExtractTest::nameThatBeginsWithFeff()
+{
+    frmvolextract& w = *window_;
+    const QString feff = QString(QChar(0xFEFF)) + "a.txt";
+    WriteVolume("feff.vol", {{"a.txt", Text("AA")}, {"\xef\xbb\xbf" "a.txt", Text("BB")}});
+    QVERIFY(WriteBytes(B("out/a.txt"), Text("the user's own")));
+    Load("feff.vol");
+    QCOMPARE(Listed(*w.List1), (QStringList{"a.txt", feff}));
+
+    // Alone, it leaves the file without the mark as it was.
+    Select(*w.List1, {feff});
+    Start();
+    QCOMPARE(RawNames(B("out")), (QByteArrayList{"a.txt", "\xef\xbb\xbf" "a.txt"}));
+    QCOMPARE(ReadBytes(B("out/a.txt")), Text("the user's own"));
+    QCOMPARE(ReadBytes(B("out/") + feff), Text("BB"));
+
+    // Both at once: two files, each with its own member's bytes, and no message.
+    QVERIFY(QFile::remove(B("out/") + feff));
+    w.Check1->setChecked(true);
+    Start();
+    QCOMPARE(RawNames(B("out")), (QByteArrayList{"a.txt", "\xef\xbb\xbf" "a.txt"}));
+    QCOMPARE(ReadBytes(B("out/a.txt")), Text("AA"));
+    QCOMPARE(ReadBytes(B("out/") + feff), Text("BB"));
+    QVERIFY(messages_->shown.isEmpty());
+    QCOMPARE(SelectedRows(*w.List1), QList<int>{});
 }
 
 void VolExtractTest::memberThatIsItsVolume()
