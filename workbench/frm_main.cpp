@@ -3,6 +3,7 @@
 #include "browser/browser_engine.h"
 #include "browser/frm_browser.h"
 #include "browser/web_pages.h"
+#include "forms/caption.h"
 #include "forms/child_windows.h"
 #include "forms/placement.h"
 #include "forms/twips.h"
@@ -141,7 +142,8 @@ void frmMain::UpdateWindowList()
     int number = 0;
     for (QMdiSubWindow* child : children) {
         ++number;
-        const QString title = child->windowTitle();
+        // As the child's frame shows its caption; a "&" in it is no access key.
+        const QString title = ShownCaption(child->windowTitle()).replace(QLatin1Char('&'), QLatin1String("&&"));
         const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
                                          : QStringLiteral("%1 %2").arg(number).arg(title);
         QAction* entry = windowMenu_->addAction(text);

@@ -133,6 +133,13 @@ QString OutputCannotBeReplaced(const QString& path, ReplaceRefusal refusal)
     return Words(messages::CannotWrite(RoutineText(path), ReplaceRefusalReason(refusal)));
 }
 
+QString VolumeChangedSinceListed(const QString& path)
+{
+    return QStringLiteral("The volume %1 has changed since it was listed. Select it in the list of files again "
+                          "to list its members anew.")
+        .arg(Quoted(path));
+}
+
 QString ExtractionStopped(const QString& failure)
 {
     return failure + QStringLiteral("\n\nThe extraction stopped there; the members written before it are kept.");

@@ -47,6 +47,9 @@ QString CannotDeleteTemporary(const QString& path, const QString& reason);
 // An output that cannot be replaced at all, in the formats library's words.
 QString OutputCannotBeReplaced(const QString& path, ReplaceRefusal refusal);
 
+// The volume at `path` is another file, or was written, since it was listed.
+QString VolumeChangedSinceListed(const QString& path);
+
 // The end of a START that stopped at `failure`.
 QString ExtractionStopped(const QString& failure);
 // The members that START left out: every one of `count` lies outside the

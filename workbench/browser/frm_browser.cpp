@@ -2,6 +2,7 @@
 
 #include "art/browser_icons.h"
 #include "browser/web_browser.h"
+#include "forms/caption.h"
 #include "forms/design_font.h"
 #include "forms/twips.h"
 #include "widgets/form_table.h"
@@ -123,7 +124,7 @@ void frmBrowser::Form_Resize()
 
 void frmBrowser::brwWebBrowser_DownloadComplete()
 {
-    setWindowTitle(brwWebBrowser->LocationName());
+    SetCaption(this, brwWebBrowser->LocationName());
 }
 
 void frmBrowser::cboAddress_Click()
@@ -144,7 +145,7 @@ void frmBrowser::timTimer_Timer()
         setWindowTitle(QStringLiteral("Working..."));
     } else {
         timTimer->stop();
-        setWindowTitle(brwWebBrowser->LocationName());
+        SetCaption(this, brwWebBrowser->LocationName());
     }
 }
 
@@ -164,7 +165,7 @@ void frmBrowser::tbToolBar_ButtonClick(const QString& Button)
     } else if (Button == QLatin1String("Stop")) {
         timTimer->stop();
         brwWebBrowser->Stop();
-        setWindowTitle(brwWebBrowser->LocationName());
+        SetCaption(this, brwWebBrowser->LocationName());
     }
 }
 

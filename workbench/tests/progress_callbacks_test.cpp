@@ -167,6 +167,33 @@ private slots:
         QCOMPARE(progress_->windowHandle()->title(), QStringLiteral("Progress - A.BMP"));
     }
 
+    // Qt takes "[*]" in a window title for the modified marker; a file's
+    // name shows as it is all the same, set while hidden or while shown.
+    void captionShowsTheNameAsItIs_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("one marker") << QStringLiteral("Progress - a[*]118.bmp");
+        QTest::newRow("two in a row") << QStringLiteral("Progress - [*][*].bmp");
+        QTest::newRow("three, apart") << QStringLiteral("Progress - [*]x[*][*]");
+        QTest::newRow("inside brackets") << QStringLiteral("Progress - [[*]*].bmp");
+        QTest::newRow("none") << QStringLiteral("Progress - [*.bmp");
+    }
+    void captionShowsTheNameAsItIs()
+    {
+        QFETCH(QString, caption);
+        progress_->SetCaption(caption);
+        progress_->ShowForBatch();
+        QCOMPARE(progress_->windowHandle()->title(), caption);
+        QCOMPARE(progress_->Caption(), caption);
+
+        progress_->SetCaption(QStringLiteral("Progress"));
+        now += progress_->Pacer()->FrameNanoseconds();
+        progress_->SetCaption(caption);
+        QCOMPARE(progress_->windowHandle()->title(), caption);
+        progress_->HideAfterBatch();
+        QCOMPARE(progress_->windowHandle()->title(), caption);
+    }
+
     // No window loop runs: a change is drawn at once when the window was last
     // drawn a frame ago or more, and otherwise waits for the next change after
     // that frame, which draws all that waited.

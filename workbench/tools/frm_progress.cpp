@@ -1,5 +1,6 @@
 #include "tools/frm_progress.h"
 
+#include "forms/caption.h"
 #include "forms/centring.h"
 #include "forms/twips.h"
 #include "forms/window_drawing.h"
@@ -58,8 +59,9 @@ void frmProgress::SetCaption(const QString& caption)
 
 void frmProgress::MarkChanges()
 {
-    if (windowTitle() != caption_)
-        setWindowTitle(caption_);
+    // A file's name shows as it is, "[*]" in it included.
+    if (const QString title = CaptionText(caption_); windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void frmProgress::SetOverallRange(int count)

@@ -23,7 +23,8 @@ public:
     // Shown modeless, without an owner, and drawn completely before returning.
     void ShowForBatch();
     void SetCaption(const QString& caption);
-    // The caption as last set; the frame shows it once the window is drawn.
+    // The caption as last set; the frame shows it, as it is, once the window
+    // is drawn (windowTitle() holds it as Qt takes it: CaptionText).
     const QString& Caption() const { return caption_; }
     // ProgressBar1: minimum 0, maximum `count`.
     void SetOverallRange(int count);

@@ -13,6 +13,7 @@
 #include "widgets/wrapping_button.h"
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -157,6 +158,8 @@ void frmvolextract::ShowVolumeMembers(const QString& path)
     List2->Clear();
     ListedMembers.clear();
 
+    // Taken before the directory is read: a change while it is read counts.
+    VolIdentity = IdentityOf(RoutinePath(VolPath));
     auto directory = ReadVolDirectory(RoutinePath(VolPath));
     if (directory) {
         VolIndex = std::move(*directory);
@@ -232,10 +235,24 @@ void frmvolextract::Unmark(int row)
         List1->viewport()->repaint(place);
 }
 
+bool frmvolextract::StillTheListedVolume()
+{
+    if (auto same = StillAsListed(RoutinePath(VolPath), VolIdentity); !same) {
+        ShowMessageBox(this, FromRoutineText(same.error()));
+        return false;
+    }
+    return true;
+}
+
 void frmvolextract::cmdconvert_Click()
 {
+    // Only marked rows are read: nothing of another file is written, and
+    // nothing shown, marks kept.
+    if (List1->selectionModel()->hasSelection() && !StillTheListedVolume())
+        return;
     WorkbenchCallbacks callbacks;
     ExtractionRun run{.VolPath = RoutinePath(VolPath),
+                      .Listed = VolIdentity,
                       .OutDir = OutputFolder(),
                       .ConvertBitmaps = Check2->isChecked(),
                       .PaletteFolder = PaletteFolder(),
@@ -341,6 +358,12 @@ void frmvolextract::PreviewMember()
     const QString Name = List1->List(row);
     const QString OutDir = OutputFolder();
 
+    // No folder made and no picture from another file: the last one goes.
+    if (!StillTheListedVolume()) {
+        if (preview)
+            preview->ShowPicture(QImage(), BitmapSize{}, Zoom);
+        return;
+    }
     if (auto made = CreateMemberFolders(OutDir, Name); !made)
         ShowMessageBox(this, FromRoutineText(made.error()));
     if (!EndsInBmp(Name))
@@ -348,6 +371,7 @@ void frmvolextract::PreviewMember()
 
     WorkbenchCallbacks callbacks;
     PreviewJob job{.VolPath = RoutinePath(VolPath),
+                   .Listed = VolIdentity,
                    .OutDir = OutDir,
                    .PaletteFolder = PaletteFolder(),
                    .Callbacks = callbacks,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "formats/volume.h"
+#include "tools/member_rules.h"
 #include "tools/tool_window.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -41,10 +43,13 @@ public:
     QPushButton* Command4 = nullptr; // X4
 
     // The volume loaded last and its directory; ListedMembers holds the entry
-    // of each row of List1, in row order.
+    // of each row of List1, in row order. START and the preview read only
+    // that volume: VolIdentity tells it from another file put at VolPath, or
+    // from itself written since.
     QString VolPath;
     VolDirectory VolIndex;
     std::vector<VolDirectoryEntry> ListedMembers;
+    std::optional<FileIdentity> VolIdentity;
 
     // They belong to the window class and outlive a closed window; Zoom starts
     // at 1 at every load.
@@ -77,6 +82,9 @@ private:
     void PreviewClosed();
     void ZoomTo(int factor);
     void Unmark(int row);
+    // Whether VolPath still leads to the volume listed, unwritten since;
+    // when not, the user is told.
+    bool StillTheListedVolume();
     QString OutputFolder() const;
 };
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,7 +103,9 @@ QString MemberNameText(const std::string& stored)
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (plain)
         return QString::fromLatin1(stored.data(), qsizetype(stored.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF at the start is part of the name, not a byte-order mark to drop.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(stored.data(), qsizetype(stored.size())));
     if (!utf8.hasError())
         return text;
@@ -261,6 +264,58 @@ void RunOutputs::Add(const QString& path)
     written_.insert(Key(path));
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{.Device = std::uint64_t(status.st_dev),
+                        .Inode = std::uint64_t(status.st_ino),
+                        .Size = std::int64_t(status.st_size),
+                        .ModifiedSeconds = std::int64_t(status.st_mtim.tv_sec),
+                        .ModifiedNanoseconds = std::int64_t(status.st_mtim.tv_nsec)};
+}
+
+namespace {
+
+Failure ChangedSinceListed(const std::string& VolPath)
+{
+    return Failure{RoutineText(says::VolumeChangedSinceListed(FromRoutineText(VolPath))), FailureKind::RefusedInput};
+}
+
+bool SameInode(const FileIdentity& one, const FileIdentity& other)
+{
+    return one.Device == other.Device && one.Inode == other.Inode;
+}
+
+} // namespace
+
+Status StillAsListed(const std::string& VolPath, const std::optional<FileIdentity>& listed)
+{
+    const auto now = IdentityOf(VolPath);
+    if (!listed || !now || *now != *listed)
+        return ChangedSinceListed(VolPath);
+    return Done{};
+}
+
+Result<FileBytes> ReadListedMember(const std::string& VolPath, const std::optional<FileIdentity>& listed,
+                                   const VolDirectoryEntry& Entry)
+{
+    auto Bytes = ReadVolMemberBytes(VolPath, Entry);
+    // Looked at once the bytes are read: the path still leads to the listed
+    // volume afterwards, so they came from it. A file shortened in place keeps
+    // the read's own words for it.
+    if (!Bytes) {
+        const auto now = IdentityOf(VolPath);
+        if (listed && now && !SameInode(*now, *listed))
+            return ChangedSinceListed(VolPath);
+        return Bytes;
+    }
+    if (auto same = StillAsListed(VolPath, listed); !same)
+        return same.failure();
+    return Bytes;
+}
+
 std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString& Name)
 {
     if (auto why = WhyLeadsOutside(Name))
@@ -400,7 +455,7 @@ Result<Outcome> ConvertMember(ExtractionRun& run, const FileBytes& bytes, const 
 Result<std::optional<SkippedMember>> ExtractMember(ExtractionRun& run, const VolDirectoryEntry& Entry,
                                                    const QString& Name)
 {
-    auto Bytes = ReadVolMemberBytes(run.VolPath, Entry);
+    auto Bytes = ReadListedMember(run.VolPath, run.Listed, Entry);
     if (!Bytes)
         return Bytes.failure();
     if (auto made = CreateMemberFolders(run.OutDir, Name); !made)
@@ -440,7 +495,7 @@ MemberPicture TurnMemberIntoPicture(PreviewJob& job, const VolDirectoryEntry& En
     // Whatever goes wrong, there is no picture rather than another member's.
     MemberPicture shown;
     auto tell = [&job](const std::string& message) { job.Tell(FromRoutineText(message)); };
-    auto Bytes = ReadVolMemberBytes(job.VolPath, Entry);
+    auto Bytes = ReadListedMember(job.VolPath, job.Listed, Entry);
     if (!Bytes) {
         tell(Bytes.error());
         return shown;

@@ -29,7 +29,8 @@ namespace kestrava {
 // by "\" as stored; "/" separates them too, since the file system would.
 
 // The member's name as text: UTF-8 when its bytes are that, else the Windows
-// code page the game's tools wrote (1252), so that no name loses a letter.
+// code page the game's tools wrote (1252), so that no name loses a letter
+// (a U+FEFF at its start included).
 QString MemberNameText(const std::string& stored);
 
 // Why the name would lead outside the output folder, or to no file inside
@@ -76,6 +77,28 @@ QSize ZoomedPictureSize(BitmapSize picture, int zoom);
 // The preview window's outer size: the inside and the frame that Qt draws around it.
 QSize PreviewOuterSize(QSize inside, QMargins frame);
 
+// What tells the volume that was listed from another file put at its path
+// since, and from itself written since.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedSeconds = 0;
+    std::int64_t ModifiedNanoseconds = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of the file that `path` leads to; nothing when it cannot be looked at.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+// Done while `VolPath` still leads to the volume `listed` names, unwritten
+// since; otherwise the failure that says it changed since it was listed.
+Status StillAsListed(const std::string& VolPath, const std::optional<FileIdentity>& listed);
+
+// A stored member's bytes, read only from the volume that was listed: from
+// another file put in its place, or from it written since, nothing. A volume
+// that became shorter in place tells so by the read's own failure.
+Result<FileBytes> ReadListedMember(const std::string& VolPath, const std::optional<FileIdentity>& listed,
+                                   const VolDirectoryEntry& Entry);
+
 // Members that START did not extract, with the reason for each: their names
 // lead outside the output folder, their file was written by a member before
 // them or is the volume itself, or "PBMP -> BMP" refused them.
@@ -102,6 +125,7 @@ private:
 // One START of the extractor: what it reads, where it writes, what it has written.
 struct ExtractionRun {
     std::string VolPath;          // as the routines take it
+    std::optional<FileIdentity> Listed; // the volume as it was listed
     QString OutDir;               // ends in a separator
     bool ConvertBitmaps = false;  // "PBMP -> BMP"
     std::string PaletteFolder;
@@ -120,7 +144,8 @@ std::optional<SkippedMember> WhyLeftOut(const ExtractionRun& run, const QString&
 
 // Extracts one member: reads it, creates its folders and writes it under its
 // name, through a temporary file and the conversion when it is a bitmap to
-// convert. Nothing is written from a volume that became shorter meanwhile.
+// convert. Nothing is written from a volume that became shorter meanwhile,
+// nor from one that is no longer the volume listed.
 // A member that the conversion refused is no failure: it has told why under
 // the member's name, nothing is written, and it comes back as left out so
 // that the run goes on. A failure names the file and stops the run.
@@ -136,6 +161,7 @@ struct MemberPicture {
 };
 struct PreviewJob {
     std::string VolPath;
+    std::optional<FileIdentity> Listed; // the volume as it was listed
     QString OutDir; // ends in a separator
     std::string PaletteFolder;
     FormatCallbacks& Callbacks;

@@ -17,11 +17,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineHistory>
@@ -145,6 +148,30 @@ QList<qint64> Descendants(qint64 pid)
         }
     }
     return found;
+}
+
+// Notes the text of the last title bar that it draws, as a frame's style.
+class TitleBarNotes : public QProxyStyle {
+public:
+    mutable QString drawn;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionTitleBar*>(option); bar && control == CC_TitleBar)
+            drawn = bar->text;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+// The caption that the frame of `child` draws.
+QString DrawnCaption(QMdiSubWindow* child)
+{
+    TitleBarNotes notes;
+    child->setStyle(&notes);
+    child->grab();
+    child->setStyle(nullptr);
+    return notes.drawn;
 }
 
 // A process that has ended, or has ended and waits to be reaped.
@@ -572,6 +599,28 @@ private slots:
         // A page without a title is named by its address.
         QVERIFY2(form->windowTitle().contains(QStringLiteral("/untitled")), qPrintable(form->windowTitle()));
         QCOMPARE(form->cboAddress->count(), 0);
+    }
+
+    // A page's title shows as it is in the caption that the frame draws and
+    // in the Window menu, Qt's "[*]" and the "&" of an access key included.
+    void captionShowsThePageTitleAsItIs()
+    {
+        StoreWebPage(QStringLiteral("Page1Address"), server_->Address(QStringLiteral("/marked")));
+        frmBrowser* form = Open(1);
+        QVERIFY(form);
+        const QString title = QStringLiteral("Notes [*] & [*][*] drafts");
+        QVERIFY(WaitUntil([form, &title] {
+            return !form->timTimer->isActive() && form->brwWebBrowser->LocationName() == title;
+        }));
+        auto* child = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+        QVERIFY(child);
+        QCOMPARE(DrawnCaption(child), title);
+
+        auto* menu = main_->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+        emit menu->aboutToShow();
+        QAction* entry = main_->findChild<QAction*>(QStringLiteral("WindowList1"));
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("&1 Notes [*] && [*][*] drafts"));
     }
 
     void settingsGiveTheEntriesAndPages_data()

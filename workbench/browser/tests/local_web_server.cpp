@@ -26,6 +26,9 @@ QByteArray PageFor(const QString& path, int* status)
         return Page("Page Two", "<h1>Two</h1><p><a id=\"one\" href=\"/one\">Back to page one</a></p>");
     if (path == QLatin1String("/untitled"))
         return Page("", "<p>A page without a title.</p>");
+    // Qt's marker of a modified window, twice, and an access key's "&".
+    if (path == QLatin1String("/marked"))
+        return Page("Notes [*] &amp; [*][*] drafts", "<p>A title with markers.</p>");
     if (path == QLatin1String("/home"))
         return Page("Home Page", "<h1>Home</h1>");
     if (path == QLatin1String("/search"))

@@ -30,12 +30,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 using namespace kestrava;
@@ -109,6 +111,17 @@ private:
     bool active_ = false;
 };
 
+// The names in `folder` as the file system holds them, sorted: Qt's own
+// reading of a name drops a U+FEFF at its start.
+QByteArrayList RawNames(const QString& folder)
+{
+    QByteArrayList names;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString()))
+        names.append(QByteArray::fromStdString(entry.path().filename().native()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QMdiSubWindow* FrameOf(QWidget* form)
 {
     return qobject_cast<QMdiSubWindow*>(form->parentWidget());
@@ -135,6 +148,7 @@ private slots:
     void namesLeadingOutside();
     void membersSharingAnOutput_data();
     void membersSharingAnOutput();
+    void nameThatBeginsWithFeff();
     void memberThatIsItsVolume();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
@@ -146,6 +160,9 @@ private slots:
     void volumeShortenedWhileRead();
     void refusedMembers_data();
     void refusedMembers();
+    void volumeChangedSinceListed_data();
+    void volumeChangedSinceListed();
+    void volumeReplacedDuringStart();
 
     void previewToggle();
     void zoomSequence();
@@ -569,6 +586,35 @@ void VolExtractTest::membersSharingAnOutput()
     QCOMPARE(SelectedRows(*w.List1), (QList<int>{1, 3, 5, 9}));
 }
 
+// U+FEFF at the start of a member's name is a character of it, not a
+// byte-order mark: the member writes a file of its own name's bytes.
+void VolExtractTest::nameThatBeginsWithFeff()
+{
+    frmvolextract& w = *window_;
+    const QString feff = QString(QChar(0xFEFF)) + "a.txt";
+    WriteVolume("feff.vol", {{"a.txt", Text("AA")}, {"\xef\xbb\xbf" "a.txt", Text("BB")}});
+    QVERIFY(WriteBytes(B("out/a.txt"), Text("the user's own")));
+    Load("feff.vol");
+    QCOMPARE(Listed(*w.List1), (QStringList{"a.txt", feff}));
+
+    // Alone, it leaves the file without the mark as it was.
+    Select(*w.List1, {feff});
+    Start();
+    QCOMPARE(RawNames(B("out")), (QByteArrayList{"a.txt", "\xef\xbb\xbf" "a.txt"}));
+    QCOMPARE(ReadBytes(B("out/a.txt")), Text("the user's own"));
+    QCOMPARE(ReadBytes(B("out/") + feff), Text("BB"));
+
+    // Both at once: two files, each with its own member's bytes, and no message.
+    QVERIFY(QFile::remove(B("out/") + feff));
+    w.Check1->setChecked(true);
+    Start();
+    QCOMPARE(RawNames(B("out")), (QByteArrayList{"a.txt", "\xef\xbb\xbf" "a.txt"}));
+    QCOMPARE(ReadBytes(B("out/a.txt")), Text("AA"));
+    QCOMPARE(ReadBytes(B("out/") + feff), Text("BB"));
+    QVERIFY(messages_->shown.isEmpty());
+    QCOMPARE(SelectedRows(*w.List1), QList<int>{});
+}
+
 void VolExtractTest::memberThatIsItsVolume()
 {
     // Extracted into the volume's own folder, a member named like the volume
@@ -866,6 +912,114 @@ void VolExtractTest::refusedMembers()
     QCOMPARE(messages_->Texts(), QStringList{told});
     QCOMPARE(ToolWindowInstance<frmImagePreview>()->PictureSize, BitmapSize{});
     QCOMPARE(Tree(B("out")), (QStringList{"Skins", "first.bmp", "last.txt"}));
+}
+
+void VolExtractTest::volumeChangedSinceListed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another volume renamed over it") << "rename";
+    QTest::newRow("another volume written over it in place") << "in place";
+    QTest::newRow("the same size written again") << "same size";
+}
+
+// START and the preview read only the volume that was listed: once another
+// file has taken its place, or it has been written since, they write and
+// show nothing of it and say so once, the marks kept, until it is listed again.
+void VolExtractTest::volumeChangedSinceListed()
+{
+    QFETCH(QString, change);
+    frmvolextract& w = *window_;
+    const QString volume = A("game/test.VOL");
+    WriteVolume("test.VOL", {{"Skins\\a.bmp", Pbmp(4, 4)}, {"b.txt", ByteVector(64, 'B')}});
+    const std::vector<VolumeMember> other = {
+        {"readme.txt", ByteVector(100, 'R')}, {"secret.txt", Text("secret")}, {"c.txt", Text("c")}};
+    Load("test.VOL");
+    w.Command1->click();
+    KeyUpOn(0);
+    frmImagePreview& preview = *ToolWindowInstance<frmImagePreview>();
+    QCOMPARE(preview.PictureSize, (BitmapSize{4, 4}));
+    QVERIFY(QDir(B("out/Skins")).removeRecursively());
+
+    if (change == "rename") {
+        QVERIFY(WriteBytes(A("game/other.VOL"), VolumeBytes(other)));
+        QCOMPARE(::rename(QFile::encodeName(A("game/other.VOL")).constData(), QFile::encodeName(volume).constData()),
+                 0);
+    } else if (change == "in place") {
+        QVERIFY(WriteBytes(volume, VolumeBytes(other)));
+    } else {
+        // Other bytes of the same length, written later (set, as the clock may not have moved).
+        // b.txt's bytes follow its record's 8-byte head.
+        ByteVector bytes = ReadBytes(volume);
+        const auto data = bytes.begin() + w.ListedMembers.at(1).DataOffset + 8;
+        std::fill(data, data + 64, 'X');
+        QVERIFY(WriteBytes(volume, bytes));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(volume).constData(), &status), 0);
+        const timespec later[2] = {status.st_atim, {status.st_mtim.tv_sec + 1, status.st_mtim.tv_nsec}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(volume).constData(), later, 0), 0);
+    }
+    const QString changed = "The volume \"" + QDir::toNativeSeparators(volume) +
+                            "\" has changed since it was listed. Select it in the list of files again to list "
+                            "its members anew.";
+
+    ShowCounter shows;
+    Module1::ProgressForm->installEventFilter(&shows);
+    w.Check1->setChecked(true);
+    Start();
+    Module1::ProgressForm->removeEventFilter(&shows);
+    QCOMPARE(messages_->Texts(), QStringList{changed});
+    QCOMPARE(shows.shows, 0);
+    QCOMPARE(Tree(B("out")), QStringList{});
+    QCOMPARE(SelectedRows(*w.List1), (QList<int>{0, 1}));
+
+    // The preview: no folder, no temporary file, and no picture rather than the last one.
+    messages_->shown.clear();
+    KeyUpOn(0);
+    QCOMPARE(messages_->Texts(), QStringList{changed});
+    QCOMPARE(preview.PictureSize, BitmapSize{});
+    QVERIFY(preview.Image1->Picture().isNull());
+    QCOMPARE(Tree(B("out")), QStringList{});
+
+    // Listed again, it is extracted as it now is.
+    messages_->shown.clear();
+    Load("test.VOL");
+    Start();
+    QVERIFY(messages_->shown.isEmpty());
+    if (change == "same size") {
+        QCOMPARE(ReadBytes(B("out/b.txt")), ByteVector(64, 'X'));
+    } else {
+        QCOMPARE(Tree(B("out")), (QStringList{"c.txt", "readme.txt", "secret.txt"}));
+        QCOMPARE(ReadBytes(B("out/readme.txt")), ByteVector(100, 'R'));
+    }
+}
+
+// Another volume put in the listed one's place while START runs: the members
+// after that are not read from it, and the run stops there with the message.
+void VolExtractTest::volumeReplacedDuringStart()
+{
+    frmvolextract& w = *window_;
+    const QString volume = A("game/test.VOL");
+    WriteVolume("test.VOL", {{"a.txt", ByteVector(16, 'A')}, {"b.txt", ByteVector(64, 'B')}});
+    QVERIFY(WriteBytes(A("game/other.VOL"), VolumeBytes({{"readme.txt", ByteVector(100, 'R')}})));
+    Load("test.VOL");
+    int renames = 0;
+    const auto connection = connect(&w, &frmvolextract::Extracting, [&](const QString& Name) {
+        if (Name == "a.txt")
+            renames += ::rename(QFile::encodeName(A("game/other.VOL")).constData(),
+                                QFile::encodeName(volume).constData()) == 0 ? 1 : 100;
+    });
+    w.Check1->setChecked(true);
+    Start();
+    disconnect(connection);
+    QCOMPARE(renames, 1);
+
+    QCOMPARE(messages_->Texts(),
+             QStringList{"The volume \"" + QDir::toNativeSeparators(volume) +
+                         "\" has changed since it was listed. Select it in the list of files again to list its "
+                         "members anew.\n\nThe extraction stopped there; the members written before it are kept."});
+    QCOMPARE(Tree(B("out")), QStringList{"a.txt"});
+    QCOMPARE(ReadBytes(B("out/a.txt")), ByteVector(16, 'A'));
+    QCOMPARE(SelectedRows(*w.List1), QList<int>{1});
 }
 
 void VolExtractTest::previewToggle()

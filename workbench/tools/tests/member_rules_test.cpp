@@ -53,6 +53,7 @@ private slots:
     void bmpEnding();
     void temporaryFiles();
     void sizingRule();
+    void nameText_data();
     void nameText();
     void skippedMessage();
     void runOutputs();
@@ -271,12 +272,26 @@ void MemberRulesTest::sizingRule()
     QCOMPARE(PreviewOuterSize({128, 64}, QMargins(4, 23, 4, 4)), QSize(136, 91));
 }
 
+void MemberRulesTest::nameText_data()
+{
+    const QChar feff(0xFEFF);
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QByteArray("Skins\\a.bmp") << QString("Skins\\a.bmp");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.bmp") << QString::fromUtf8("caf\xc3\xa9.bmp");
+    // Bytes that are not UTF-8 are read in code page 1252.
+    QTest::newRow("code page 1252") << QByteArray("caf\xe9 \x80.bmp")
+                                    << QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac.bmp");
+    // No byte-order mark: a character of the name like any other.
+    QTest::newRow("U+FEFF first") << QByteArray("\xef\xbb\xbf" "a.txt") << feff + QString("a.txt");
+    QTest::newRow("U+FEFF twice") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "a") << QString(2, feff) + "a";
+}
+
 void MemberRulesTest::nameText()
 {
-    QCOMPARE(MemberNameText("Skins\\a.bmp"), QString("Skins\\a.bmp"));
-    QCOMPARE(MemberNameText("caf\xc3\xa9.bmp"), QString::fromUtf8("caf\xc3\xa9.bmp"));
-    // Bytes that are not UTF-8 are read in code page 1252.
-    QCOMPARE(MemberNameText("caf\xe9 \x80.bmp"), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac.bmp"));
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, text);
+    QCOMPARE(MemberNameText(stored.toStdString()), text);
 }
 
 void MemberRulesTest::skippedMessage()
