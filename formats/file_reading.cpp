@@ -78,6 +78,7 @@ struct MappedInput {
     std::atomic<std::uintptr_t> start{0}; // 0 for a slot without a mapping
     std::atomic<std::size_t> length{0};
     std::atomic<bool> shortened{false};
+    std::atomic<int> fd{-1}; // the descriptor the input is held open by
 };
 constexpr int MappedInputSlots = 64;
 MappedInput mappedInputs[MappedInputSlots];
@@ -184,7 +185,7 @@ void InstallBusErrorHandler()
 }
 
 // A slot for a mapping, or -1 when all are taken (the input is then read instead).
-int RegisterMapping(void* mapping, std::size_t length)
+int RegisterMapping(void* mapping, std::size_t length, int fd)
 {
     InstallBusErrorHandler();
     for (int k = 0; k < MappedInputSlots; ++k) {
@@ -193,6 +194,7 @@ int RegisterMapping(void* mapping, std::size_t length)
         if (!input.taken.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
             continue;
         input.shortened.store(false, std::memory_order_relaxed);
+        input.fd.store(fd, std::memory_order_relaxed);
         SetRange(input, reinterpret_cast<std::uintptr_t>(mapping), length);
         return k;
     }
@@ -202,6 +204,7 @@ int RegisterMapping(void* mapping, std::size_t length)
 void UnregisterMapping(int slot)
 {
     SetRange(mappedInputs[slot], 0, 0);
+    mappedInputs[slot].fd.store(-1, std::memory_order_relaxed);
     mappedInputs[slot].taken.store(false, std::memory_order_release);
 }
 
@@ -311,7 +314,7 @@ Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, s
         if (mapping == MAP_FAILED && errno == ENOMEM)
             return NotEnoughMemoryToRead(path);
         if (mapping != MAP_FAILED) {
-            bytes.mappingSlot_ = RegisterMapping(mapping, length);
+            bytes.mappingSlot_ = RegisterMapping(mapping, length, fd.get());
             if (bytes.mappingSlot_ >= 0) {
                 bytes.mapping_ = mapping;
                 bytes.mappingLength_ = length;
@@ -339,6 +342,16 @@ Result<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t offset, s
     bytes.data_ = bytes.buffer_.get();
     bytes.size_ = size;
     return bytes;
+}
+
+bool IsHeldInput(int fd)
+{
+    if (fd < 0)
+        return false;
+    for (const MappedInput& input : mappedInputs)
+        if (input.taken.load(std::memory_order_acquire) && input.fd.load(std::memory_order_relaxed) == fd)
+            return true;
+    return false;
 }
 
 Result<std::uint64_t> FileSize(const std::string& path)

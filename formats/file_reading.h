@@ -78,6 +78,11 @@ auto WithinMemory(const std::string& path, const Read& read,
     }
 }
 
+// Whether `fd` is a descriptor by which FileBytes hold an input open (a
+// mapped one, while it lives): a name that leads through it, such as
+// /dev/fd/N, leads to that input only because the program opened it.
+bool IsHeldInput(int fd);
+
 // Size of the file in bytes; refused as ReadFileBytes refuses it.
 Result<std::uint64_t> FileSize(const std::string& path);
 

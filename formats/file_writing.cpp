@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -105,6 +109,23 @@ bool SystemFollows(const fs::path& link, const struct stat& status)
     return !SystemGuardsSharedFolders();
 }
 
+// The descriptor that `link` is, when it lies in the process's own folder of
+// descriptors (/proc/self/fd, which /dev/fd and /dev/stdout lead to); else -1.
+int OwnDescriptorLink(const fs::path& link)
+{
+    const std::string name = link.filename().string();
+    int fd = 0;
+    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), fd);
+    if (name.empty() || error != std::errc() || end != name.data() + name.size())
+        return -1;
+    std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(link).c_str(), nullptr), &std::free);
+    if (!folder)
+        return -1;
+    const std::string process = "/proc/" + std::to_string(::getpid());
+    const std::string thread = process + "/task/" + std::to_string(::gettid()) + "/fd";
+    return folder.get() == process + "/fd" || folder.get() == thread ? fd : -1;
+}
+
 // Why an existing file of `mode` at `target` cannot be replaced, if it cannot.
 std::optional<ReplaceRefusal> RefusalOf(const fs::path& target, mode_t mode)
 {
@@ -147,6 +168,12 @@ Result<Destination> FindDestination(const std::string& path)
         // leads to; so only where the system would follow it, a dangling link too.
         if (!SystemFollows(found.target, found.status)) {
             found.refusal = ReplaceRefusal::LinkNotFollowed;
+            return found;
+        }
+        // An input opened by the number that the name gives was not what the
+        // name meant (/dev/fd/3, not open when the program started).
+        if (IsHeldInput(OwnDescriptorLink(found.target))) {
+            found.refusal = ReplaceRefusal::IsItsInput;
             return found;
         }
         std::error_code ec;
@@ -375,6 +402,8 @@ std::string ReplaceRefusalReason(ReplaceRefusal refusal)
         return messages::LinkNotFollowed();
     case ReplaceRefusal::NoNameOfItsOwn:
         return messages::NoNameOfItsOwn();
+    case ReplaceRefusal::IsItsInput:
+        return messages::IsItsInput();
     }
     return messages::ReadOnlyFile();
 }

@@ -49,13 +49,16 @@ Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pie
 // (fs.protected_symlinks, as on most systems), unless the folder is that user's.
 // A link that the system resolves by itself, whose text is no path
 // (/proc/self/fd/1, which /dev/stdout leads to: "pipe:[N]", "/x/out (deleted)"),
-// is judged by what it leads to, and no file is made under its text.
+// is judged by what it leads to, and no file is made under its text. Such a
+// link to a descriptor by which the program holds an input (IsHeldInput) is
+// refused: it leads there only because the program opened that input.
 enum class ReplaceRefusal {
     Folder,            // a folder of that name is in the way
     NotAnOrdinaryFile, // a device, a named pipe, a socket
     ReadOnly,          // no write permission at all, or none that lets this user write it
     LinkNotFollowed,   // a link that the system would not follow for this user
     NoNameOfItsOwn,    // through a link such as /dev/stdout, a file that was deleted
+    IsItsInput,        // through /dev/fd/N or the like, the input that the program holds by N
 };
 
 // Nothing when the file there may be replaced, or when nothing is there (a new
@@ -66,7 +69,7 @@ std::optional<ReplaceRefusal> WhyNotReplaceable(const std::string& path);
 // The reason in WriteFileReplacing's words, for "Cannot write "path": reason.":
 // the folder's "a folder of that name is in the way", "it is not an ordinary
 // file", "the file is read-only", or the one for a link not followed or for a
-// deleted file.
+// deleted file, or "it leads to the file that it is made from".
 std::string ReplaceRefusalReason(ReplaceRefusal refusal);
 
 // Whether both paths name one existing file (the same device and inode), also

@@ -144,6 +144,11 @@ std::string IsTheVolumeRead()
     return "it is the volume that the member is read from";
 }
 
+std::string IsItsInput()
+{
+    return "it leads to the file that it is made from";
+}
+
 std::string NotEnoughMemory()
 {
     return "there is not enough memory for it";

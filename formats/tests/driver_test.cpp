@@ -532,6 +532,84 @@ TEST(Driver, AnOutputThroughDevStdoutIsWhatItLeadsTo)
     EXPECT_EQ(files.Files(), (std::vector<std::string>{"a.vol", "named.txt"}));
 }
 
+// An output name that leads to the input only through the descriptor that the
+// driver opened it by (/dev/fd/3, not open when it started; /dev/stdout with
+// standard output closed) is refused: the input is mapped and held open while
+// its output is made, and stays as it was.
+struct HeldInputCase {
+    const char* name;
+    std::function<std::vector<std::string>(const TempFolder&, const std::string& out)> make; // the input is "in"
+    std::string out;
+    int status;
+    bool onStandardError; // the message is on standard error, not shown as a message
+    std::string reason;   // after "Cannot write "out": "
+};
+void PrintTo(const HeldInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DriverHeldInput : public ::testing::TestWithParam<HeldInputCase> {};
+
+TEST_P(DriverHeldInput, IsNoOutputThroughItsDescriptor)
+{
+    const auto& c = GetParam();
+    TempFolder files;
+    const std::vector<std::string> args = c.make(files, c.out);
+    const ByteVector input = files.Read("in");
+    const auto before = files.Files();
+    const bool closesStandardOutput = c.out == "/dev/stdout";
+    LimitedRun run;
+    const pid_t child = StartDriver(args, [&] {
+        const int o = ::open(files.Path("driver.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || !Redirect(closesStandardOutput ? -1 : o, files.Path("driver.err")))
+            return false;
+        ::close_range(3, ~0u, 0); // the input's descriptor is then the first free one
+        return !closesStandardOutput || ::close(1) == 0;
+    });
+    ASSERT_GE(child, 0);
+    WaitFor(child, run);
+
+    const std::string message = "Cannot write \"" + c.out + "\": " + c.reason + ".";
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(Contents(files.Path(c.onStandardError ? "driver.err" : "driver.out")),
+              c.onStandardError ? message + "\n" : "ShowMessage " + message + "\n");
+    EXPECT_EQ(files.Read("in"), input);
+    std::filesystem::remove(files.Path("driver.out"));
+    std::filesystem::remove(files.Path("driver.err"));
+    EXPECT_EQ(files.Files(), before);
+}
+
+const std::string IsTheVolume = "it is the volume that the member is read from";
+const std::string IsTheInput = "it leads to the file that it is made from";
+
+std::vector<std::string> LargeMemberToRead(const TempFolder& f, const std::string& out)
+{
+    f.Write("in", VolBytes({{"a.bin", std::string(400000, 'm')}}).bytes);
+    return {"vol-read", f.Path("in"), "0", out};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverHeldInput,
+    ::testing::Values(
+        HeldInputCase{"VolumeThroughDevFd", LargeMemberToRead, "/dev/fd/3", 1, true, IsTheVolume},
+        HeldInputCase{"VolumeThroughClosedStandardOutput", LargeMemberToRead, "/dev/stdout", 1, true, IsTheVolume},
+        HeldInputCase{"PbmpThroughDevFd",
+                      [](const TempFolder& f, const std::string& out) {
+                          f.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+                          f.Write("in", PbmpBytes({.width = 512, .height = 512}));
+                          return std::vector<std::string>{"pbmp2bmp", f.Path("in"), out, f.Path("pals/")};
+                      },
+                      "/dev/fd/3", 0, false, IsTheInput},
+        HeldInputCase{"BitmapThroughDevFd",
+                      [](const TempFolder& f, const std::string& out) {
+                          f.Write("in", BmpBytes({.width = 512, .height = 512}));
+                          return std::vector<std::string>{"bmp2pbmp", f.Path("in"), out, "0", "1"};
+                      },
+                      "/dev/fd/3", 0, false, IsTheInput}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A bus signal that another program sends while the driver waits on a full
 // pipe, with the action ignored: nothing happens, the whole trace arrives
 // and the driver ends as ever. The action ignored with SA_SIGINFO is set

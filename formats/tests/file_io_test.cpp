@@ -678,6 +678,47 @@ TEST(ReplacedFile, KeepsItsGroupInAFolderThatGivesItsOwn)
     EXPECT_EQ(status.st_gid, folderGroup);
 }
 
+// The descriptor by which the process holds `path` open, or -1.
+int DescriptorOf(const std::string& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        struct stat held {};
+        if (::stat(entry.path().c_str(), &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// A mapped input is held open while its output is made: a name that leads to
+// it through that descriptor is refused, however the name gets there, while
+// its own name is replaced, as a routine's output may replace its input.
+TEST(HeldInput, IsNoOutputThroughItsDescriptor)
+{
+    TempFolder files;
+    const std::vector<std::uint8_t> old(300 * 1024, 'o');
+    files.Write("in", old);
+    auto input = ReadFileBytes(files.Path("in"));
+    ASSERT_TRUE(input.ok()) << input.error();
+    const int fd = DescriptorOf(files.Path("in"));
+    ASSERT_GE(fd, 0);
+    const std::string number = std::to_string(fd);
+    fs::create_symlink("/dev/fd/" + number, files.Path("link"));
+    for (const std::string& out : {"/dev/fd/" + number, "/proc/self/fd/" + number, files.Path("link")}) {
+        auto written = WriteFileReplacing(out, Bytes("new"), &*input);
+        ASSERT_FALSE(written.ok()) << out;
+        EXPECT_EQ(written.error(), "Cannot write \"" + out + "\": it leads to the file that it is made from.");
+        EXPECT_EQ(written.kind(), FailureKind::CannotWrite);
+        EXPECT_EQ(WhyNotReplaceable(out), ReplaceRefusal::IsItsInput) << out;
+        EXPECT_EQ(files.Read("in"), old) << out;
+    }
+    EXPECT_EQ(files.Files(), (std::vector<std::string>{"in", "link"}));
+    ASSERT_TRUE(WriteFileReplacing(files.Path("in"), Bytes("new"), &*input));
+    EXPECT_EQ(files.Read("in"), Bytes("new"));
+}
+
 // Inputs that open() cannot take as files: a socket, and a terminal, which
 // must not become the program's own by being opened.
 TEST(InputThatIsNoFile, IsRefusedAsNotAnOrdinaryFile)
