@@ -6,13 +6,18 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -221,21 +227,179 @@ std::string TemporaryNameIn(const fs::path& folder, const Use& use)
     return {};
 }
 
+// A stop by SIGINT, SIGTERM, SIGHUP or SIGQUIT leaves nothing that the user
+// did not name. Where a step from a temporary name to the output's own is
+// short (a file of no name linked, then renamed), the signals are held back
+// over it; a named temporary that lives while its bytes are written is
+// removed by a handler that then ends the process as the signal would have.
+// The handler is there only for that while, and only for a signal whose
+// action is the default: an ignored signal stays ignored (nohup), and a
+// program's own handler stays the program's.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int StopSignalCount = int(std::size(StopSignals));
+
+sigset_t StopSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : StopSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// The stop signals held back while it lives; one that came meanwhile comes
+// once it goes.
+class StopsHeldBack {
+public:
+    StopsHeldBack()
+    {
+        const sigset_t stops = StopSignalSet();
+        ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
+    }
+    ~StopsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    StopsHeldBack(const StopsHeldBack&) = delete;
+    StopsHeldBack& operator=(const StopsHeldBack&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// The named temporaries that a stop takes with it: a fixed table of
+// lock-free slots, since the handler may run at any moment and may neither
+// lock nor allocate.
+struct StopTemporary {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> ready{false};
+    char path[PATH_MAX];
+};
+constexpr int StopTemporarySlots = 16;
+StopTemporary stopTemporaries[StopTemporarySlots];
+
+void OnStop(int signal)
+{
+    for (StopTemporary& temporary : stopTemporaries)
+        if (temporary.ready.load(std::memory_order_acquire))
+            ::unlink(temporary.path);
+    // The default action, which comes once this handler returns.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
+
+std::mutex stopActionsLock;
+int namedTemporaries = 0;                           // how many live; the handler is there while any does
+struct sigaction stopActionsBefore[StopSignalCount]; // where the handler took a default's place
+bool stopActionTaken[StopSignalCount] = {};
+
+void TakeDefaultStopActions()
+{
+    const std::lock_guard lock(stopActionsLock);
+    if (namedTemporaries++ > 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    action.sa_mask = StopSignalSet();
+    action.sa_flags = SA_RESTART;
+    for (int k = 0; k < StopSignalCount; ++k) {
+        stopActionTaken[k] = ::sigaction(StopSignals[k], nullptr, &stopActionsBefore[k]) == 0 &&
+                             stopActionsBefore[k].sa_handler == SIG_DFL &&
+                             ::sigaction(StopSignals[k], &action, nullptr) == 0;
+    }
+}
+
+void GiveBackStopActions()
+{
+    const std::lock_guard lock(stopActionsLock);
+    if (--namedTemporaries > 0)
+        return;
+    for (int k = 0; k < StopSignalCount; ++k) {
+        struct sigaction now {};
+        // Unless the program has set an action of its own meanwhile.
+        if (stopActionTaken[k] && ::sigaction(StopSignals[k], nullptr, &now) == 0 && now.sa_handler == OnStop)
+            ::sigaction(StopSignals[k], &stopActionsBefore[k], nullptr);
+        stopActionTaken[k] = false;
+    }
+}
+
+// A named temporary in the table while it lives. By the path that the
+// handler can use whatever the current folder becomes; without a free slot
+// or with a path too long for one, the temporary has no such protection.
+class StopRemovesTemporary {
+public:
+    StopRemovesTemporary() = default;
+    StopRemovesTemporary(StopRemovesTemporary&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
+    StopRemovesTemporary& operator=(StopRemovesTemporary&&) = delete;
+    ~StopRemovesTemporary() { Release(); }
+
+    void Take(const std::string& temporary)
+    {
+        std::error_code ec;
+        const std::string path = fs::absolute(temporary, ec).string();
+        if (ec || path.size() >= PATH_MAX)
+            return;
+        for (int k = 0; k < StopTemporarySlots && slot_ < 0; ++k) {
+            bool expected = false;
+            if (stopTemporaries[k].taken.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+                slot_ = k;
+        }
+        if (slot_ < 0)
+            return;
+        TakeDefaultStopActions();
+        std::memcpy(stopTemporaries[slot_].path, path.c_str(), path.size() + 1);
+        stopTemporaries[slot_].ready.store(true, std::memory_order_release);
+    }
+
+    void Release()
+    {
+        if (slot_ < 0)
+            return;
+        StopTemporary& temporary = stopTemporaries[std::exchange(slot_, -1)];
+        temporary.ready.store(false, std::memory_order_release);
+        temporary.taken.store(false, std::memory_order_release);
+        GiveBackStopActions();
+    }
+
+private:
+    int slot_ = -1;
+};
+
+void AtMoment(ReplacementMoment moment)
+{
+    if (replacementMomentHook != nullptr)
+        replacementMomentHook(moment);
+}
+
 // An output being written: a file of no name where the file system has them,
 // so that a kill leaves nothing behind, else one under a temporary name, which
 // goes with it unless it has taken its place.
 struct NewFile {
     NewFile() = default;
-    NewFile(NewFile&& other) noexcept : fd(std::move(other.fd)), temporary(std::exchange(other.temporary, {})) {}
-    NewFile& operator=(NewFile&&) = delete;
-    ~NewFile()
+    NewFile(NewFile&& other) noexcept
+        : fd(std::move(other.fd)), temporary(std::exchange(other.temporary, {})), stop(std::move(other.stop)),
+          left(std::move(other.left)), leftError(other.leftError)
     {
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
+    }
+    NewFile& operator=(NewFile&&) = delete;
+    ~NewFile() { Discard(); }
+
+    // Removes the temporary; one that the folder does not let go is `left`.
+    void Discard()
+    {
+        if (!temporary.empty() && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+            leftError = errno;
+            left = temporary;
+        }
+        temporary.clear();
+        stop.Release();
     }
 
     FileDescriptor fd{-1};
     std::string temporary; // empty for a file of no name, and once it has its place
+    StopRemovesTemporary stop;
+    std::string left; // a temporary that could not be removed
+    int leftError = 0;
 };
 
 Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path, bool replacing)
@@ -253,6 +417,8 @@ Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path,
     if (file.fd)
         return file;
     int fd = -1;
+    // No stop between the making of the name and the handler knowing it.
+    const StopsHeldBack held;
     file.temporary = TemporaryNameIn(folder, [&fd, mode](const std::string& name) {
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         return fd >= 0;
@@ -260,37 +426,51 @@ Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path,
     if (file.temporary.empty())
         return WriteFailure(path, errno);
     file.fd = FileDescriptor(fd);
+    file.stop.Take(file.temporary);
     return file;
 }
 
 // Gives a complete new file the name `target`, in one step that replaces any
 // file there; 0, or an errno value. A file of no name is linked to the name
 // when there is none yet, and otherwise under a temporary name that is then
-// renamed over the old file.
+// renamed over the old file. On failure the temporary is gone, or `left`.
 int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
 {
-    if (file.temporary.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
-        auto link = [&self](const std::string& name) {
-            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        };
-        if (!targetExists && link(target.string()))
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
+    auto link = [&self](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (file.temporary.empty() && !targetExists) {
+        if (link(target.string()))
             return file.fd.close() == 0 ? 0 : errno;
-        if (!targetExists && errno != EEXIST)
+        if (errno != EEXIST)
             return errno;
+    }
+    // From a temporary name to the output's, no stop comes between; nor
+    // between a failure and the temporary's removal.
+    const StopsHeldBack held;
+    auto failed = [&file](int error) {
+        file.Discard();
+        return error;
+    };
+    if (file.temporary.empty()) {
         file.temporary = TemporaryNameIn(FolderOf(target), link);
         if (file.temporary.empty())
             return errno;
     }
+    AtMoment(ReplacementMoment::Named);
     if (file.fd.close() != 0)
-        return errno;
+        return failed(errno);
     if (::rename(file.temporary.c_str(), target.c_str()) != 0)
-        return errno;
+        return failed(errno);
     file.temporary.clear();
+    file.stop.Release();
     return 0;
 }
 
 } // namespace
+
+void (*replacementMomentHook)(ReplacementMoment) = nullptr;
 
 Failure NotEnoughMemoryToWrite(const std::string& path)
 {
@@ -323,11 +503,16 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
     NewFile& file = *created;
     // What stands of a failed output goes with it; when its source became
     // shorter, that is the failure, not what the write met on the way.
+    // A temporary that the folder does not let go is named beside it.
     auto fail = [&](int error) -> Status {
+        file.Discard();
+        Failure failure = WriteFailure(path, error);
         if (source != nullptr)
             if (auto whole = source->Whole(); !whole)
-                return whole;
-        return WriteFailure(path, error);
+                failure = whole.failure();
+        if (!file.left.empty())
+            failure.message += " " + messages::CannotDeleteTemporary(file.left, messages::WriteReason(file.leftError));
+        return failure;
     };
 
     // What the user set on the file outlives its replacement, as careful
@@ -348,6 +533,7 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
         if (::fchmod(fd, old.st_mode & 07777 & ~SetIdAndSticky) != 0)
             return fail(errno);
     }
+    AtMoment(ReplacementMoment::Writing);
     if (int error = WriteAll(fd, pieces); error != 0)
         return fail(error);
     if (exists && (old.st_mode & SetIdAndSticky) != 0) {

@@ -25,14 +25,22 @@ auto WithinMemoryToWrite(const std::string& path, const Write& write) -> decltyp
 // Writes `bytes` under `path`, replacing any file there, so that the name only
 // ever holds a whole file: the bytes go to a file of no name in the same folder
 // (where the file system allows, else of a temporary name), which takes the
-// place of `path` once complete. On failure `path` is untouched, and a killed
-// process leaves no unnamed file behind.
+// place of `path` once complete. On failure `path` is untouched, and a
+// temporary that cannot be deleted is named in the message. A killed process
+// leaves no unnamed file behind, and one stopped by SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT no temporary either.
 // A file that is replaced keeps its permissions, set-id bits included (and,
 // where the system allows, its owner and group); when `path` is a symbolic
 // link, the file it leads to is replaced and the link stays. What
 // WhyNotReplaceable() names is refused, and stays as it was.
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                           const FileBytes* source = nullptr);
+
+// For tests: the moments of a replacement at which a stop by a signal must
+// leave the old file or the new one, and nothing else: while the bytes are
+// written, and once the new file has its temporary name.
+enum class ReplacementMoment { Writing, Named };
+extern void (*replacementMomentHook)(ReplacementMoment);
 
 // The same for a file made of `pieces`, written one after another in one
 // gathered write, so that parts of a file already in memory (the rows of an

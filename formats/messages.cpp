@@ -74,6 +74,11 @@ std::string CannotWrite(const std::string& path, const std::string& reason)
     return "Cannot write " + Quoted(path) + ": " + reason + ".";
 }
 
+std::string CannotDeleteTemporary(const std::string& path, const std::string& reason)
+{
+    return "Cannot delete the temporary file " + Quoted(path) + ": " + reason + ".";
+}
+
 std::string ReadReason(int error)
 {
     switch (error) {
