@@ -431,10 +431,11 @@ Result<NewFile> CreateNewFileIn(const fs::path& folder, const std::string& path,
 }
 
 // Gives a complete new file the name `target`, in one step that replaces any
-// file there; 0, or an errno value. A file of no name is linked to the name
+// file there, or with `onlyIfFree` one that fails with EEXIST on a name that
+// is taken; 0, or an errno value. A file of no name is linked to the name
 // when there is none yet, and otherwise under a temporary name that is then
 // renamed over the old file. On failure the temporary is gone, or `left`.
-int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
+int PutInPlace(NewFile& file, const fs::path& target, bool targetExists, bool onlyIfFree)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
     auto link = [&self](const std::string& name) {
@@ -443,7 +444,7 @@ int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
     if (file.temporary.empty() && !targetExists) {
         if (link(target.string()))
             return file.fd.close() == 0 ? 0 : errno;
-        if (errno != EEXIST)
+        if (errno != EEXIST || onlyIfFree)
             return errno;
     }
     // From a temporary name to the output's, no stop comes between; nor
@@ -461,6 +462,12 @@ int PutInPlace(NewFile& file, const fs::path& target, bool targetExists)
     AtMoment(ReplacementMoment::Named);
     if (file.fd.close() != 0)
         return failed(errno);
+    if (onlyIfFree) {
+        if (::link(file.temporary.c_str(), target.c_str()) != 0)
+            return failed(errno);
+        file.Discard();
+        return 0;
+    }
     if (::rename(file.temporary.c_str(), target.c_str()) != 0)
         return failed(errno);
     file.temporary.clear();
@@ -485,11 +492,16 @@ Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t>
 
 namespace {
 
-Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source)
+// Writes the file; false, with nothing written, when `onlyIfFree` and an
+// ordinary file has the name.
+Result<bool> Write(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source,
+                   bool onlyIfFree)
 {
     auto destination = FindDestination(path);
     if (!destination)
         return destination.failure();
+    if (onlyIfFree && destination->exists && S_ISREG(destination->status.st_mode))
+        return false;
     if (destination->refusal)
         return Failure{messages::CannotWrite(path, ReplaceRefusalReason(*destination->refusal)),
                        FailureKind::CannotWrite};
@@ -504,7 +516,7 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
     // What stands of a failed output goes with it; when its source became
     // shorter, that is the failure, not what the write met on the way.
     // A temporary that the folder does not let go is named beside it.
-    auto fail = [&](int error) -> Status {
+    auto fail = [&](int error) -> Result<bool> {
         file.Discard();
         Failure failure = WriteFailure(path, error);
         if (source != nullptr)
@@ -554,9 +566,12 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
     if (source != nullptr)
         if (auto whole = source->Whole(); !whole)
             return fail(0);
-    if (int error = PutInPlace(file, target, exists); error != 0)
+    if (int error = PutInPlace(file, target, exists, onlyIfFree); error != 0) {
+        if (onlyIfFree && error == EEXIST && file.left.empty())
+            return false;
         return fail(error);
-    return Done{};
+    }
+    return true;
 }
 
 } // namespace
@@ -564,7 +579,16 @@ Status WriteReplacing(const std::string& path, std::span<const ByteSpan> pieces,
 Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces, const FileBytes* source)
 {
     // What was made on the way goes with the stack.
-    return WithinMemoryToWrite(path, [&] { return WriteReplacing(path, pieces, source); });
+    auto written = WithinMemoryToWrite(path, [&] { return Write(path, pieces, source, false); });
+    if (!written)
+        return written.failure();
+    return Done{};
+}
+
+Result<bool> WriteFileIfAbsent(const std::string& path, std::span<const std::uint8_t> bytes, const FileBytes* source)
+{
+    const ByteSpan piece[] = {bytes};
+    return WithinMemoryToWrite(path, [&] { return Write(path, piece, source, true); });
 }
 
 std::optional<ReplaceRefusal> WhyNotReplaceable(const std::string& path)

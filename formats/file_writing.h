@@ -36,6 +36,13 @@ auto WithinMemoryToWrite(const std::string& path, const Write& write) -> decltyp
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                           const FileBytes* source = nullptr);
 
+// Writes `bytes` as the new file `path` only while no file has that name:
+// true once it is there; false, with nothing written, when a file has the
+// name by the time the new one would take it (one that another program made
+// since the caller looked). Otherwise as WriteFileReplacing.
+Result<bool> WriteFileIfAbsent(const std::string& path, std::span<const std::uint8_t> bytes,
+                               const FileBytes* source = nullptr);
+
 // For tests: the moments of a replacement at which a stop by a signal must
 // leave the old file or the new one, and nothing else: while the bytes are
 // written, and once the new file has its temporary name.

@@ -458,6 +458,51 @@ TEST(Driver, APaletteListCutShortByMemoryCountsTheFilesWritten)
     EXPECT_TRUE(finished);
 }
 
+// Two runs into one empty folder at once, both answering No: each palette
+// file is written by one of them, and the other asks before it, so that the
+// counts told add up to the files there and no file is written twice
+// without a question.
+TEST(Driver, TwoPaletteRunsIntoOneFolderCountWhatEachWrote)
+{
+    TempFolder files;
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    constexpr std::int32_t Palettes = 4000;
+    std::vector<PplPalette> palettes;
+    for (std::int32_t k = 0; k < Palettes; ++k)
+        palettes.push_back({PatternColours(k % 7), 10000 + k});
+    files.Write("in.ppl", PplBytes(palettes));
+    std::filesystem::create_directory(files.Path("out"));
+    const std::vector<std::string> args = {"ppl2pal", files.Path("in.ppl"), files.Path("out"), files.Path("grey.pal")};
+
+    pid_t runs[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string out = files.Path("run" + std::to_string(k));
+        runs[k] = StartDriver(args, [&] {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return o >= 0 && Redirect(o, out + ".err");
+        });
+        ASSERT_GE(runs[k], 0);
+    }
+    const std::regex count("ShowMessage (\\d+) PAL file\\(s\\) extracted\\.\n$");
+    const std::string ask = "ConfirmReplace PAL file exists. Do you wish to replace it?\n";
+    unsigned long told = 0;
+    for (int k = 0; k < 2; ++k) {
+        LimitedRun run;
+        WaitFor(runs[k], run);
+        EXPECT_EQ(run.status, 0);
+        const std::string output = Contents(files.Path("run" + std::to_string(k)));
+        std::smatch said;
+        ASSERT_TRUE(std::regex_search(output, said, count)) << output.substr(0, 200);
+        std::size_t asked = 0;
+        for (std::size_t at = output.find(ask); at != std::string::npos; at = output.find(ask, at + ask.size()))
+            ++asked;
+        EXPECT_EQ(std::stoul(said[1]) + asked, std::size_t(Palettes)) << k;
+        told += std::stoul(said[1]);
+    }
+    EXPECT_EQ(told, files.Files("out").size());
+    EXPECT_EQ(files.Files("out").size(), std::size_t(Palettes));
+}
+
 // Whatever the command, what it could not print is not done: a write to
 // standard output that fails is told on standard error, and the driver ends
 // with 1. vol-list tells it in its own words.
