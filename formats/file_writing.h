@@ -36,6 +36,14 @@ auto WithinMemoryToWrite(const std::string& path, const Write& write) -> decltyp
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                           const FileBytes* source = nullptr);
 
+// The same for a file made of `pieces`, written one after another in one
+// gathered write, so that parts of a file already in memory (the rows of an
+// image) need not be copied into one buffer first. When the pieces come from
+// `source`, the file takes its place only while `source` is Whole(), and
+// otherwise the failure is source's.
+Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces,
+                          const FileBytes* source = nullptr);
+
 // Writes `bytes` as the new file `path` only while no file has that name:
 // true once it is there; false, with nothing written, when a file has the
 // name by the time the new one would take it (one that another program made
@@ -48,14 +56,6 @@ Result<bool> WriteFileIfAbsent(const std::string& path, std::span<const std::uin
 // written, and once the new file has its temporary name.
 enum class ReplacementMoment { Writing, Named };
 extern void (*replacementMomentHook)(ReplacementMoment);
-
-// The same for a file made of `pieces`, written one after another in one
-// gathered write, so that parts of a file already in memory (the rows of an
-// image) need not be copied into one buffer first. When the pieces come from
-// `source`, the file takes its place only while `source` is Whole(), and
-// otherwise the failure is source's.
-Status WriteFileReplacing(const std::string& path, std::span<const ByteSpan> pieces,
-                          const FileBytes* source = nullptr);
 
 // Why writing `path` would not replace what is there, after following the
 // links there as writing does. A link is followed only where the system would
