@@ -74,6 +74,11 @@ std::string CannotWrite(const std::string& path, const std::string& reason)
     return "Cannot write " + Quoted(path) + ": " + reason + ".";
 }
 
+std::string CannotDeleteTemporary(const std::string& path, const std::string& reason)
+{
+    return "Cannot delete the temporary file " + Quoted(path) + ": " + reason + ".";
+}
+
 std::string ReadReason(int error)
 {
     switch (error) {
@@ -142,6 +147,11 @@ std::string NoNameOfItsOwn()
 std::string IsTheVolumeRead()
 {
     return "it is the volume that the member is read from";
+}
+
+std::string IsItsInput()
+{
+    return "it leads to the file that it is made from";
 }
 
 std::string NotEnoughMemory()

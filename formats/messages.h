@@ -36,6 +36,11 @@ std::string LinkNotFollowed();
 std::string NoNameOfItsOwn();
 // vol-read's output that is the volume the member is read from.
 std::string IsTheVolumeRead();
+// An output that leads, through the descriptor by which the program reads
+// it, to the input that the output is made from.
+std::string IsItsInput();
+// "Cannot delete the temporary file "path": reason.", told beside a failed write.
+std::string CannotDeleteTemporary(const std::string& path, const std::string& reason);
 // A file too large for the memory the program may still take.
 std::string NotEnoughMemory();
 // An input that another program shortened while a routine read it.

@@ -69,11 +69,24 @@ Status WritePalettes(const std::string& InPath, const FileBytes& input, std::int
             ByteWriter out(bytes);
             palette.Write(out);
             out.i32(list->PaletteId);
-            if (auto replaced = WriteFileReplacing(existing.value_or(OutFolder + name), bytes, &input); !replaced)
+            if (!existing) {
+                // Only where the name is still free: another run may have written it since.
+                auto made = WriteFileIfAbsent(OutFolder + name, bytes, &input);
+                if (!made)
+                    return made.failure();
+                if (*made) {
+                    ++written; // as soon as it is in place, whatever comes after
+                    outFolder.Add(name);
+                    return Done{};
+                }
+                outFolder.Add(name);
+                if (!callbacks.ConfirmReplace(messages::ReplacePalette))
+                    return Done{};
+                existing = OutFolder + name;
+            }
+            if (auto replaced = WriteFileReplacing(*existing, bytes, &input); !replaced)
                 return replaced;
             ++written; // as soon as it is in place, whatever comes after
-            if (!existing)
-                outFolder.Add(name);
             return Done{};
         });
         if (!done)

@@ -67,12 +67,16 @@ int RunVolRead(const std::string& VolPath, const std::string& Index, const std::
                                   : "it has " + std::to_string(count) + " entries, numbered from 0."));
     }
     // Written whole and renamed, the member would take the volume's place.
-    if (SameFile(OutPath, VolPath))
+    const auto isTheVolume = [&] { return SameFile(OutPath, VolPath); };
+    if (isTheVolume())
         return Fail(messages::CannotWrite(OutPath, messages::IsTheVolumeRead()));
     const VolDirectoryEntry& entry = (*directory)[*index];
     auto bytes = ReadVolMemberBytes(VolPath, entry);
     if (!bytes)
         return Fail(bytes.error());
+    // Again while the volume is open: a name such as /dev/fd/3 may lead to it now.
+    if (isTheVolume())
+        return Fail(messages::CannotWrite(OutPath, messages::IsTheVolumeRead()));
     auto written = WriteFileReplacing(OutPath, *bytes, &*bytes);
     if (!written)
         return Fail(written.error());

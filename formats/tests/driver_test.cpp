@@ -458,6 +458,51 @@ TEST(Driver, APaletteListCutShortByMemoryCountsTheFilesWritten)
     EXPECT_TRUE(finished);
 }
 
+// Two runs into one empty folder at once, both answering No: each palette
+// file is written by one of them, and the other asks before it, so that the
+// counts told add up to the files there and no file is written twice
+// without a question.
+TEST(Driver, TwoPaletteRunsIntoOneFolderCountWhatEachWrote)
+{
+    TempFolder files;
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    constexpr std::int32_t Palettes = 4000;
+    std::vector<PplPalette> palettes;
+    for (std::int32_t k = 0; k < Palettes; ++k)
+        palettes.push_back({PatternColours(k % 7), 10000 + k});
+    files.Write("in.ppl", PplBytes(palettes));
+    std::filesystem::create_directory(files.Path("out"));
+    const std::vector<std::string> args = {"ppl2pal", files.Path("in.ppl"), files.Path("out"), files.Path("grey.pal")};
+
+    pid_t runs[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string out = files.Path("run" + std::to_string(k));
+        runs[k] = StartDriver(args, [&] {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return o >= 0 && Redirect(o, out + ".err");
+        });
+        ASSERT_GE(runs[k], 0);
+    }
+    const std::regex count("ShowMessage (\\d+) PAL file\\(s\\) extracted\\.\n$");
+    const std::string ask = "ConfirmReplace PAL file exists. Do you wish to replace it?\n";
+    unsigned long told = 0;
+    for (int k = 0; k < 2; ++k) {
+        LimitedRun run;
+        WaitFor(runs[k], run);
+        EXPECT_EQ(run.status, 0);
+        const std::string output = Contents(files.Path("run" + std::to_string(k)));
+        std::smatch said;
+        ASSERT_TRUE(std::regex_search(output, said, count)) << output.substr(0, 200);
+        std::size_t asked = 0;
+        for (std::size_t at = output.find(ask); at != std::string::npos; at = output.find(ask, at + ask.size()))
+            ++asked;
+        EXPECT_EQ(std::stoul(said[1]) + asked, std::size_t(Palettes)) << k;
+        told += std::stoul(said[1]);
+    }
+    EXPECT_EQ(told, files.Files("out").size());
+    EXPECT_EQ(files.Files("out").size(), std::size_t(Palettes));
+}
+
 // Whatever the command, what it could not print is not done: a write to
 // standard output that fails is told on standard error, and the driver ends
 // with 1. vol-list tells it in its own words.
@@ -531,6 +576,84 @@ TEST(Driver, AnOutputThroughDevStdoutIsWhatItLeadsTo)
     EXPECT_EQ(files.Read("named.txt"), (ByteVector{'a', 'b', 'c'}));
     EXPECT_EQ(files.Files(), (std::vector<std::string>{"a.vol", "named.txt"}));
 }
+
+// An output name that leads to the input only through the descriptor that the
+// driver opened it by (/dev/fd/3, not open when it started; /dev/stdout with
+// standard output closed) is refused: the input is mapped and held open while
+// its output is made, and stays as it was.
+struct HeldInputCase {
+    const char* name;
+    std::function<std::vector<std::string>(const TempFolder&, const std::string& out)> make; // the input is "in"
+    std::string out;
+    int status;
+    bool onStandardError; // the message is on standard error, not shown as a message
+    std::string reason;   // after "Cannot write "out": "
+};
+void PrintTo(const HeldInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DriverHeldInput : public ::testing::TestWithParam<HeldInputCase> {};
+
+TEST_P(DriverHeldInput, IsNoOutputThroughItsDescriptor)
+{
+    const auto& c = GetParam();
+    TempFolder files;
+    const std::vector<std::string> args = c.make(files, c.out);
+    const ByteVector input = files.Read("in");
+    const auto before = files.Files();
+    const bool closesStandardOutput = c.out == "/dev/stdout";
+    LimitedRun run;
+    const pid_t child = StartDriver(args, [&] {
+        const int o = ::open(files.Path("driver.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || !Redirect(closesStandardOutput ? -1 : o, files.Path("driver.err")))
+            return false;
+        ::close_range(3, ~0u, 0); // the input's descriptor is then the first free one
+        return !closesStandardOutput || ::close(1) == 0;
+    });
+    ASSERT_GE(child, 0);
+    WaitFor(child, run);
+
+    const std::string message = "Cannot write \"" + c.out + "\": " + c.reason + ".";
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(Contents(files.Path(c.onStandardError ? "driver.err" : "driver.out")),
+              c.onStandardError ? message + "\n" : "ShowMessage " + message + "\n");
+    EXPECT_EQ(files.Read("in"), input);
+    std::filesystem::remove(files.Path("driver.out"));
+    std::filesystem::remove(files.Path("driver.err"));
+    EXPECT_EQ(files.Files(), before);
+}
+
+const std::string IsTheVolume = "it is the volume that the member is read from";
+const std::string IsTheInput = "it leads to the file that it is made from";
+
+std::vector<std::string> LargeMemberToRead(const TempFolder& f, const std::string& out)
+{
+    f.Write("in", VolBytes({{"a.bin", std::string(400000, 'm')}}).bytes);
+    return {"vol-read", f.Path("in"), "0", out};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverHeldInput,
+    ::testing::Values(
+        HeldInputCase{"VolumeThroughDevFd", LargeMemberToRead, "/dev/fd/3", 1, true, IsTheVolume},
+        HeldInputCase{"VolumeThroughClosedStandardOutput", LargeMemberToRead, "/dev/stdout", 1, true, IsTheVolume},
+        HeldInputCase{"PbmpThroughDevFd",
+                      [](const TempFolder& f, const std::string& out) {
+                          f.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+                          f.Write("in", PbmpBytes({.width = 512, .height = 512}));
+                          return std::vector<std::string>{"pbmp2bmp", f.Path("in"), out, f.Path("pals/")};
+                      },
+                      "/dev/fd/3", 0, false, IsTheInput},
+        HeldInputCase{"BitmapThroughDevFd",
+                      [](const TempFolder& f, const std::string& out) {
+                          f.Write("in", BmpBytes({.width = 512, .height = 512}));
+                          return std::vector<std::string>{"bmp2pbmp", f.Path("in"), out, "0", "1"};
+                      },
+                      "/dev/fd/3", 0, false, IsTheInput}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A bus signal that another program sends while the driver waits on a full
 // pipe, with the action ignored: nothing happens, the whole trace arrives

@@ -15,15 +15,20 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
+#include <tuple>
 #include <thread>
 
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/fs.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -649,6 +654,154 @@ TEST(NamedTemporaryFile, IsTheOwnersAloneWhenItReplacesAFile)
     }
 }
 
+// A run stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT while a file is
+// replaced ends by that signal and leaves the old file or the new one, and
+// nothing else: where the file system has unnamed files and where the
+// temporary is named from the start. The child stops itself at the moment.
+struct StopCase {
+    const char* name;
+    bool named; // unnamed files refused, as some file systems refuse them
+    ReplacementMoment moment;
+    const char* standing; // what the output holds afterwards
+};
+
+int stopSignal = 0;
+ReplacementMoment stopMoment = ReplacementMoment::Writing;
+
+void StopAtTheMoment(ReplacementMoment moment)
+{
+    if (moment == stopMoment)
+        ::raise(stopSignal);
+}
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoppedReplacement : public ::testing::TestWithParam<std::tuple<int, StopCase>> {};
+
+TEST_P(StoppedReplacement, LeavesTheOldFileOrTheNewAndNothingElse)
+{
+    const auto& [signal, c] = GetParam();
+    TempFolder files;
+    files.Write("out", Bytes("old"));
+    const ChildRun run = RunInChild([&]() -> std::string {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore); // SIGQUIT's default
+        std::signal(signal, SIG_DFL);      // whatever the tests were started with
+        if (c.named && !WithoutUnnamedFilesOrLaterPermissions())
+            return std::string("skip: no system call filter can be set here: ") + std::strerror(errno);
+        stopSignal = signal;
+        stopMoment = c.moment;
+        replacementMomentHook = StopAtTheMoment;
+        auto status = WriteFileReplacing(files.Path("out"), Bytes("new"));
+        return status ? std::string("not stopped") : status.error();
+    });
+    if (run.said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << run.said.substr(6);
+    EXPECT_EQ(run.signal, signal) << run.said;
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"out"});
+    EXPECT_EQ(files.Read("out"), Bytes(c.standing));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoppedReplacement,
+    ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                       ::testing::Values(StopCase{"UnnamedWhileWritten", false, ReplacementMoment::Writing, "old"},
+                                         StopCase{"UnnamedOnceNamed", false, ReplacementMoment::Named, "new"},
+                                         StopCase{"NamedWhileWritten", true, ReplacementMoment::Writing, "old"},
+                                         StopCase{"NamedOnceComplete", true, ReplacementMoment::Named, "new"})),
+    [](const auto& info) {
+        return std::string(sigabbrev_np(std::get<0>(info.param))) + std::get<1>(info.param).name;
+    });
+
+// The handler that removes a named temporary is there only while one lives,
+// and only for a stop whose action is the default: an ignored one stays
+// ignored (as under nohup) and a program's own handler stays the program's.
+int ownStops = 0;
+std::string actionsWhileWritten;
+
+void OwnStop(int)
+{
+    ++ownStops;
+}
+
+// SIGINT, SIGTERM and SIGHUP's actions: ignored, default, own or taken (the library's).
+std::string StopActions()
+{
+    std::string text;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        ::sigaction(signal, nullptr, &action);
+        text += action.sa_handler == SIG_IGN   ? "ignored "
+                : action.sa_handler == SIG_DFL ? "default "
+                : action.sa_handler == OwnStop ? "own "
+                                               : "taken ";
+    }
+    return text;
+}
+
+TEST(StopDuringReplacement, LeavesIgnoredAndHandledSignalsAsTheyWere)
+{
+    TempFolder files;
+    files.Write("out", Bytes("old"));
+    const ChildRun run = RunInChild([&]() -> std::string {
+        if (!WithoutUnnamedFilesOrLaterPermissions())
+            return std::string("skip: no system call filter can be set here: ") + std::strerror(errno);
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, OwnStop);
+        std::signal(SIGHUP, SIG_DFL);
+        replacementMomentHook = [](ReplacementMoment moment) {
+            if (moment != ReplacementMoment::Writing)
+                return;
+            actionsWhileWritten = StopActions();
+            ::raise(SIGINT);
+            ::raise(SIGTERM);
+        };
+        auto status = WriteFileReplacing(files.Path("out"), Bytes("new"));
+        return (status ? std::string("written") : status.error()) + "; while written: " + actionsWhileWritten +
+               "; after: " + StopActions() + "; own handler called " + std::to_string(ownStops);
+    });
+    if (run.said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << run.said.substr(6);
+    EXPECT_EQ(run.said, "written; while written: ignored own taken ; after: ignored own default ; own handler called 1");
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"out"});
+    EXPECT_EQ(files.Read("out"), Bytes("new"));
+}
+
+// An append-only folder lets a file be made but no name go: the temporary
+// that could not take the old file's place stays, and the message names it.
+TEST(AppendOnlyFolder, NamesTheTemporaryThatCannotBeDeleted)
+{
+    TempFolder files;
+    files.Write("box/o.bin", Bytes("old"));
+    const int box = ::open(files.Path("box").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(box, 0);
+    int flags = 0;
+    if (::ioctl(box, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_APPEND_FL, ::ioctl(box, FS_IOC_SETFLAGS, &flags)) != 0) {
+        const int error = errno;
+        ::close(box);
+        GTEST_SKIP() << "no folder can be made append-only here (the file system or the user's rights): "
+                     << std::strerror(error);
+    }
+    auto status = WriteFileReplacing(files.Path("box/o.bin"), Bytes("new"));
+    const std::vector<std::string> left = files.Files("box");
+    flags &= ~FS_APPEND_FL;
+    EXPECT_EQ(::ioctl(box, FS_IOC_SETFLAGS, &flags), 0) << std::strerror(errno); // so that the folder can go
+    ::close(box);
+
+    ASSERT_FALSE(status.ok());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1], "o.bin");
+    EXPECT_EQ(left[0].rfind(".kestrava-", 0), 0u) << left[0];
+    const std::string refused = "you are not allowed to write into its folder";
+    EXPECT_EQ(status.error(), "Cannot write \"" + files.Path("box/o.bin") + "\": " + refused +
+                                  ". Cannot delete the temporary file \"" + files.Path("box/" + left[0]) +
+                                  "\": " + refused + ".");
+    EXPECT_EQ(files.Read("box/o.bin"), Bytes("old"));
+}
+
 // A folder with the set-group-id bit gives a new file its own group; the
 // replaced file's group, which the user may set, is what it keeps.
 TEST(ReplacedFile, KeepsItsGroupInAFolderThatGivesItsOwn)
@@ -676,6 +829,47 @@ TEST(ReplacedFile, KeepsItsGroupInAFolderThatGivesItsOwn)
     ASSERT_TRUE(WriteFileReplacing(files.Path("shared/new"), Bytes("new")));
     ASSERT_EQ(::stat(files.Path("shared/new").c_str(), &status), 0);
     EXPECT_EQ(status.st_gid, folderGroup);
+}
+
+// The descriptor by which the process holds `path` open, or -1.
+int DescriptorOf(const std::string& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        struct stat held {};
+        if (::stat(entry.path().c_str(), &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// A mapped input is held open while its output is made: a name that leads to
+// it through that descriptor is refused, however the name gets there, while
+// its own name is replaced, as a routine's output may replace its input.
+TEST(HeldInput, IsNoOutputThroughItsDescriptor)
+{
+    TempFolder files;
+    const std::vector<std::uint8_t> old(300 * 1024, 'o');
+    files.Write("in", old);
+    auto input = ReadFileBytes(files.Path("in"));
+    ASSERT_TRUE(input.ok()) << input.error();
+    const int fd = DescriptorOf(files.Path("in"));
+    ASSERT_GE(fd, 0);
+    const std::string number = std::to_string(fd);
+    fs::create_symlink("/dev/fd/" + number, files.Path("link"));
+    for (const std::string& out : {"/dev/fd/" + number, "/proc/self/fd/" + number, files.Path("link")}) {
+        auto written = WriteFileReplacing(out, Bytes("new"), &*input);
+        ASSERT_FALSE(written.ok()) << out;
+        EXPECT_EQ(written.error(), "Cannot write \"" + out + "\": it leads to the file that it is made from.");
+        EXPECT_EQ(written.kind(), FailureKind::CannotWrite);
+        EXPECT_EQ(WhyNotReplaceable(out), ReplaceRefusal::IsItsInput) << out;
+        EXPECT_EQ(files.Read("in"), old) << out;
+    }
+    EXPECT_EQ(files.Files(), (std::vector<std::string>{"in", "link"}));
+    ASSERT_TRUE(WriteFileReplacing(files.Path("in"), Bytes("new"), &*input));
+    EXPECT_EQ(files.Read("in"), Bytes("new"));
 }
 
 // Inputs that open() cannot take as files: a socket, and a terminal, which

@@ -1,4 +1,5 @@
 #include "conversions.h"
+#include "file_io.h"
 #include "memory_shortage.h"
 #include "test_files.h"
 
@@ -6,8 +7,10 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -124,6 +127,33 @@ TEST_F(PplToPal, AnExistingNameInOtherLetterCaseIsReplacedInPlace)
     Extract({Palette(1, 500)}, callbacks);
     EXPECT_EQ(files.Files("pals"), std::vector<std::string>{"500.PAL"});
     EXPECT_EQ(files.Read("pals/500.PAL"), ExpectedPalette(Palette(1, 500)));
+}
+
+// A palette that another run writes after this one found its name free is
+// one that exists: the question is asked, No leaves it and the count alone,
+// Yes replaces it.
+std::string madeMeanwhile;
+
+TEST_F(PplToPal, APaletteMadeMeanwhileIsAskedAbout)
+{
+    for (bool yes : {false, true}) {
+        fs::remove_all(files.Path("pals"));
+        fs::create_directory(files.Path("pals"));
+        madeMeanwhile = files.Path("pals/500.pal");
+        replacementMomentHook = [](ReplacementMoment moment) {
+            if (moment == ReplacementMoment::Writing && !madeMeanwhile.empty())
+                std::ofstream(std::exchange(madeMeanwhile, {}), std::ios::binary) << "other";
+        };
+        RecordingCallbacks cb;
+        cb.replaceAnswers = {yes};
+        Extract({Palette(1, 500)}, cb);
+        replacementMomentHook = nullptr;
+        EXPECT_EQ(cb.calls, (std::vector<std::string>{"ConfirmReplace PAL file exists. Do you wish to replace it?",
+                                                      yes ? "ShowMessage 1 PAL file(s) extracted."
+                                                          : "ShowMessage 0 PAL file(s) extracted."}));
+        EXPECT_EQ(files.Files("pals"), std::vector<std::string>{"500.pal"});
+        EXPECT_EQ(files.Read("pals/500.pal"), yes ? ExpectedPalette(Palette(1, 500)) : (ByteVector{'o', 't', 'h', 'e', 'r'}));
+    }
 }
 
 TEST_F(PplToPal, WrittenPalettesAreFoundByTheLookup)
