@@ -97,8 +97,9 @@ Result<std::uint64_t> FileSize(const std::string& path);
 // (where the file system allows, else of a temporary name), which takes the
 // place of `path` once complete. On failure `path` is untouched, and a killed
 // process leaves no unnamed file behind.
-// A file that is replaced keeps its permissions, set-id bits included (and,
-// where the system allows, its owner and group); when `path` is a symbolic
+// A file that is replaced keeps its permissions, set-id bits included, its
+// access list and extended attributes (as CopyFileAttributes tells) and,
+// where the system allows, its owner and group; when `path` is a symbolic
 // link, the file it leads to is replaced and the link stays. What
 // WhyNotReplaceable() names is refused, and stays as it was.
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
