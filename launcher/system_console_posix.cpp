@@ -1,11 +1,12 @@
 #include "system_console.h"
 
+#include "byte_input.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <streambuf>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,41 +25,15 @@ std::ostream& ConsoleOutput()
     return std::cout;
 }
 
-namespace {
-
-// Standard input a byte at a time: a buffered read would take from a pipe or
-// a file the lines meant for the command, which shares the input. A choice is
-// a short line, so the bytes cost nothing, and no kind of input needs a way of
-// its own.
-class UnbufferedInput final : public std::streambuf {
-public:
-    explicit UnbufferedInput(int fd) : fd_(fd) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        ssize_t got = 0;
-        do
-            got = read(fd_, &byte_, 1);
-        while (got < 0 && errno == EINTR);
-        if (got != 1)
-            return traits_type::eof();
-        setg(&byte_, &byte_, &byte_ + 1);
-        return traits_type::to_int_type(byte_);
-    }
-
-private:
-    int fd_;
-    char byte_ = 0;
-};
-
-} // namespace
-
 std::istream& ConsoleInput()
 {
-    static UnbufferedInput buffer(0);
+    static ByteInput buffer([](char& byte) {
+        ssize_t got = 0;
+        do
+            got = read(0, &byte, 1);
+        while (got < 0 && errno == EINTR);
+        return got == 1;
+    });
     static std::istream input(&buffer);
     return input;
 }

@@ -1,5 +1,7 @@
 #include "system_console.h"
 
+#include "byte_input.h"
+
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -129,35 +131,6 @@ std::ostream& ConsoleOutput()
     return console;
 }
 
-namespace {
-
-// A pipe or a file a byte at a time: the C library's buffered read would take
-// the lines meant for the command, which inherits the input. A choice is a
-// short line, so the bytes cost nothing.
-class UnbufferedInput final : public std::streambuf {
-public:
-    explicit UnbufferedInput(HANDLE input) : input_(input) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        DWORD got = 0;
-        // A pipe whose writer has closed says so as a failed read: the end too.
-        if (!ReadFile(input_, &byte_, 1, &got, nullptr) || got != 1)
-            return traits_type::eof();
-        setg(&byte_, &byte_, &byte_ + 1);
-        return traits_type::to_int_type(byte_);
-    }
-
-private:
-    HANDLE input_;
-    char byte_ = 0;
-};
-
-} // namespace
-
 std::istream& ConsoleInput()
 {
     // The console hands over a line at a time, as the C library reads it.
@@ -165,7 +138,11 @@ std::istream& ConsoleInput()
     DWORD mode = 0;
     if (input == INVALID_HANDLE_VALUE || input == nullptr || GetConsoleMode(input, &mode))
         return std::cin;
-    static UnbufferedInput buffer(input);
+    // A pipe whose writer has closed says so as a failed read: the end too.
+    static ByteInput buffer([input](char& byte) {
+        DWORD got = 0;
+        return ReadFile(input, &byte, 1, &got, nullptr) && got == 1;
+    });
     static std::istream redirected(&buffer);
     return redirected;
 }
