@@ -3,6 +3,7 @@
 #include "file_writing.h"
 
 #include "descriptor.h"
+#include "file_attributes.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -530,9 +531,10 @@ Result<bool> Write(const std::string& path, std::span<const ByteSpan> pieces, co
     // What the user set on the file outlives its replacement, as careful
     // editors keep it: owner and group where the system lets us (only the
     // group, or nothing, for most users), compared with what the new file was
-    // given (a folder with the set-group-id bit gives its own group); then the
-    // permissions. The set-id bits come last, after the bytes: a change of
-    // owner and a write by an ordinary user both clear them.
+    // given (a folder with the set-group-id bit gives its own group); then its
+    // access list and other attributes; then the permissions. The set-id bits
+    // come last, after the bytes: a change of owner and a write by an ordinary
+    // user both clear them.
     constexpr mode_t SetIdAndSticky = S_ISUID | S_ISGID | S_ISVTX;
     const int fd = file.fd.get();
     if (exists) {
@@ -542,6 +544,7 @@ Result<bool> Write(const std::string& path, std::span<const ByteSpan> pieces, co
             ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
             // Neither: the new file has what any file we create has.
         }
+        CopyFileAttributes(target.string(), fd);
         if (::fchmod(fd, old.st_mode & 07777 & ~SetIdAndSticky) != 0)
             return fail(errno);
     }

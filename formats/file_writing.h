@@ -29,8 +29,9 @@ auto WithinMemoryToWrite(const std::string& path, const Write& write) -> decltyp
 // temporary that cannot be deleted is named in the message. A killed process
 // leaves no unnamed file behind, and one stopped by SIGINT, SIGTERM, SIGHUP or
 // SIGQUIT no temporary either.
-// A file that is replaced keeps its permissions, set-id bits included (and,
-// where the system allows, its owner and group); when `path` is a symbolic
+// A file that is replaced keeps its permissions, set-id bits included, its
+// access list and extended attributes (as CopyFileAttributes tells) and,
+// where the system allows, its owner and group; when `path` is a symbolic
 // link, the file it leads to is replaced and the link stays. What
 // WhyNotReplaceable() names is refused, and stays as it was.
 Status WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,

@@ -42,6 +42,8 @@ int ShowLaunchMenu(LauncherConsole& console, CommandInterpreter& interpreter)
             return kEndOfInputStatus;
         }
         if (choice.outcome == ReadOutcome::Number) {
+            if (choice.value >= 1 && choice.value <= 4)
+                console.HandOverInput(); // the launcher reads no more
             switch (choice.value) {
             case 1:
                 return LaunchRegular(interpreter);

@@ -90,6 +90,12 @@ NumberRead LauncherConsole::ReadWholeNumber()
     return {ReadOutcome::Number, static_cast<int>(value)};
 }
 
+void LauncherConsole::HandOverInput()
+{
+    if (!in_.eof())
+        DropRestOfLine();
+}
+
 void LauncherConsole::DropRestOfLine()
 {
     in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');

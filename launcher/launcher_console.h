@@ -37,6 +37,12 @@ public:
     // line stay unread for the next read.
     NumberRead ReadWholeNumber();
 
+    // Before a chosen command starts, which shares the input: the rest of the
+    // choice's line goes with the choice, as a terminal hands the launcher the
+    // whole line, and whatever follows it is left for the command. Nothing is
+    // read at the end of the input.
+    void HandOverInput();
+
     const BoxCharacters& Box() const { return box_; }
 
 private:

@@ -2,12 +2,11 @@
 #include "launcher_console.h"
 #include "system_console.h"
 
-#include <iostream>
 
 int main()
 {
     std::ostream& output = corvath::ConsoleOutput();
-    corvath::LauncherConsole console(std::cin, output, corvath::ConsoleBoxCharacters());
+    corvath::LauncherConsole console(corvath::ConsoleInput(), output, corvath::ConsoleBoxCharacters());
 #ifdef _WIN32
     corvath::SystemInterpreter interpreter;
 #else

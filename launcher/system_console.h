@@ -3,6 +3,7 @@
 #include "box_characters.h"
 #include "command_interpreter.h"
 
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,12 @@ const BoxCharacters& ConsoleBoxCharacters();
 
 // Where the launcher's text goes: standard output, in the console's encoding.
 std::ostream& ConsoleOutput();
+
+// Where the launcher reads the choice: standard input, taken from a pipe or a
+// file no further than each read needs, so that what the launcher leaves
+// unread is there for the command it starts (a terminal or console hands
+// over a line at a time by itself).
+std::istream& ConsoleInput();
 
 #ifdef _WIN32
 

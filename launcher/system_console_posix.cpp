@@ -1,5 +1,7 @@
 #include "system_console.h"
 
+#include "byte_input.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +23,19 @@ const BoxCharacters& ConsoleBoxCharacters()
 std::ostream& ConsoleOutput()
 {
     return std::cout;
+}
+
+std::istream& ConsoleInput()
+{
+    static ByteInput buffer([](char& byte) {
+        ssize_t got = 0;
+        do
+            got = read(0, &byte, 1);
+        while (got < 0 && errno == EINTR);
+        return got == 1;
+    });
+    static std::istream input(&buffer);
+    return input;
 }
 
 SystemInterpreter::SystemInterpreter(std::ostream& console, int consoleFd, std::string shell)

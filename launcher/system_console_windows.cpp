@@ -1,5 +1,7 @@
 #include "system_console.h"
 
+#include "byte_input.h"
+
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -127,6 +129,22 @@ std::ostream& ConsoleOutput()
     static Cp437ConsoleBuffer buffer(output);
     static std::ostream console(&buffer);
     return console;
+}
+
+std::istream& ConsoleInput()
+{
+    // The console hands over a line at a time, as the C library reads it.
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == INVALID_HANDLE_VALUE || input == nullptr || GetConsoleMode(input, &mode))
+        return std::cin;
+    // A pipe whose writer has closed says so as a failed read: the end too.
+    static ByteInput buffer([input](char& byte) {
+        DWORD got = 0;
+        return ReadFile(input, &byte, 1, &got, nullptr) && got == 1;
+    });
+    static std::istream redirected(&buffer);
+    return redirected;
 }
 
 int SystemInterpreter::Run(const std::string& commandLine)

@@ -5,7 +5,8 @@
 #   end_to_end.sh windows <corvath.exe> <folder with the stand-in .exe programs>
 # The stand-ins append each argument on its own line, then "==", to
 # "<program name>.args" in the current folder, and the name of the folder they
-# were started from to "<program name>.where", and exit with $STANDIN_STATUS.
+# were started from to "<program name>.where", write what they read from their
+# standard input to "<program name>.stdin", and exit with $STANDIN_STATUS.
 set -uo pipefail
 
 mode=$1
@@ -27,6 +28,7 @@ case $mode in
       cat >"$standins/$name" <<'STANDIN'
 #!/bin/sh
 name=${0##*/}
+cat >"$name.stdin"
 for argument in "$@"; do printf '%s\n' "$argument"; done >>"$name.args"
 printf '==\n' >>"$name.args"
 from=$(cd "$(dirname "$0")" && pwd)
@@ -114,6 +116,30 @@ run_case letters-then-1    $'abc 2\n\n  +1xyz\n' 7 7 '-mod|Brimfell' - "$screen$
 run_case too-large         $'4294967297\n4\n' 0 0 - - "$screen$incorrect$screen"
 run_case end-of-input      '' 0 1 - - "$screen$nl"
 run_case status-255        $'1\n' 255 255 '-mod|Brimfell' -
+
+# The started program shares the launcher's input: from a pipe or a file, it
+# reads the lines after the choice's line, as from a terminal.
+# run_input_case NAME pipe|file INPUT EXPECTED_GAME_INPUT
+run_input_case() {
+  case_name=$1
+  local from=$2 input=$3 want=$4 work=$scratch/$1
+  mkdir -p "$work"
+  printf '%s' "$input" >"$work/input"
+  if [ "$from" = pipe ]; then
+    (cd "$work" && cat input | STANDIN_STATUS=0 run_launcher >/dev/null)
+  else
+    (cd "$work" && STANDIN_STATUS=0 run_launcher <input >/dev/null)
+  fi
+  [ -e "$work/Sundral.exe.stdin" ] || { fail "Sundral.exe did not run"; return; }
+  cmp -s "$work/Sundral.exe.stdin" <(printf '%s' "$want") ||
+    fail "Sundral.exe read: $(od -c "$work/Sundral.exe.stdin" | head -n 5)"
+}
+
+run_input_case pipe-next-lines      pipe $'3\nstatus\nquit\n' $'status\nquit\n'
+run_input_case file-next-lines      file $'3\nstatus\nquit\n' $'status\nquit\n'
+run_input_case pipe-after-incorrect pipe $'abc\n5 1 rest\nstatus\n' $'status\n'
+run_input_case file-after-incorrect file $'abc\n5 1 rest\nstatus\n' $'status\n'
+run_input_case file-choice-at-end   file '1' ''
 
 # The game folder is where a player runs the launcher: the programs are looked
 # for in the current folder first, then along the search path, on POSIX as the

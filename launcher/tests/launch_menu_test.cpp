@@ -123,7 +123,7 @@ struct Dialogue {
     const char* input;
     std::vector<std::string> events;
     int status;
-    const char* unread;
+    const char* unread; // what is left for the command, or after the end
 
     friend void PrintTo(const Dialogue& c, std::ostream* os) { *os << c.name; }
 };
@@ -157,19 +157,21 @@ const std::string kDedicated = kDedicatedCommandLine;
 INSTANTIATE_TEST_SUITE_P(
     Cases, Dialogues,
     ::testing::Values(
-        Dialogue{"SecondNumberOnTheLineTakenWithoutWaiting", "5 3\n", {kCleared, kDedicated}, 42, "\n"},
-        Dialogue{"LettersDropTheirLine", "abc 2\n4\n", {kCleared}, 0, "\n"},
-        Dialogue{"EmptyLinesAreSkipped", "\n\n   \n1\n", {kRegular}, 42, "\n"},
-        Dialogue{"TooLarge", "99999999999999999999\n1\n", {kCleared, kRegular}, 42, "\n"},
-        Dialogue{"TooLargeNotWrapped", "4294967297\n4\n", {kCleared}, 0, "\n"},
-        Dialogue{"MinusOneAndZero", "-1\n0\n2\n", {kCleared, kCleared, kWithRespawner}, 42, "\n"},
-        Dialogue{"NegatedChoice", "-4\n4\n", {kCleared}, 0, "\n"},
-        Dialogue{"LeadingBlanks", "   \t2\n", {kWithRespawner}, 42, "\n"},
-        Dialogue{"PlusSign", "+2\n", {kWithRespawner}, 42, "\n"},
-        Dialogue{"TrailingLettersNeverRead", "2xyz\n", {kWithRespawner}, 42, "xyz\n"},
-        Dialogue{"WindowsLineEnds", "7\r\n3\r\n", {kCleared, kDedicated}, 42, "\r\n"},
-        Dialogue{"HexReadAsZeroThenLetters", "0x3\n4\n", {kCleared, kCleared}, 0, "\n"},
-        Dialogue{"LeadingZeroStaysDecimal", "010\n04\n", {kCleared}, 0, "\n"},
+        Dialogue{"SecondNumberOnTheLineTakenWithoutWaiting", "5 3\n", {kCleared, kDedicated}, 42, ""},
+        Dialogue{"LettersDropTheirLine", "abc 2\n4\n", {kCleared}, 0, ""},
+        Dialogue{"EmptyLinesAreSkipped", "\n\n   \n1\n", {kRegular}, 42, ""},
+        Dialogue{"TooLarge", "99999999999999999999\n1\n", {kCleared, kRegular}, 42, ""},
+        Dialogue{"TooLargeNotWrapped", "4294967297\n4\n", {kCleared}, 0, ""},
+        Dialogue{"MinusOneAndZero", "-1\n0\n2\n", {kCleared, kCleared, kWithRespawner}, 42, ""},
+        Dialogue{"NegatedChoice", "-4\n4\n", {kCleared}, 0, ""},
+        Dialogue{"LeadingBlanks", "   \t2\n", {kWithRespawner}, 42, ""},
+        Dialogue{"PlusSign", "+2\n", {kWithRespawner}, 42, ""},
+        Dialogue{"TrailingLettersNeverRead", "2xyz\n", {kWithRespawner}, 42, ""},
+        Dialogue{"WindowsLineEnds", "7\r\n3\r\n", {kCleared, kDedicated}, 42, ""},
+        Dialogue{"HexReadAsZeroThenLetters", "0x3\n4\n", {kCleared, kCleared}, 0, ""},
+        Dialogue{"LeadingZeroStaysDecimal", "010\n04\n", {kCleared}, 0, ""},
+        Dialogue{"LinesAfterTheChoiceAreTheCommands", "7\n3 rest\nstatus\nquit\n", {kCleared, kDedicated}, 42,
+                 "status\nquit\n"},
         Dialogue{"IncorrectThenEndOfInput", "7", {kCleared}, kEndOfInputStatus, ""},
         Dialogue{"LettersThenEndOfInput", "exit\n", {kCleared}, kEndOfInputStatus, ""}),
     [](const ::testing::TestParamInfo<Dialogue>& info) { return std::string(info.param.name); });

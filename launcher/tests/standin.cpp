@@ -1,7 +1,8 @@
 // A stand-in for the game and the respawning program: appends each argument it
 // was given on its own line, then "==", to "<own name>.args" in the current
-// folder, and the name of the folder it was started from to "<own name>.where",
-// and exits with the status that STANDIN_STATUS names.
+// folder, the name of the folder it was started from to "<own name>.where",
+// and what it reads from its standard input to "<own name>.stdin", and exits
+// with the status that STANDIN_STATUS names.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -42,6 +43,16 @@ int main()
     if (FILE* where = _wfopen((name + L".where").c_str(), L"ab")) {
         std::fprintf(where, "%s\n", Utf8(folder.substr(folder.find_last_of(L"\\/") + 1).c_str()).c_str());
         std::fclose(where);
+    }
+
+    if (FILE* input = _wfopen((name + L".stdin").c_str(), L"wb")) {
+        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        char bytes[4096];
+        DWORD got = 0;
+        while (in != INVALID_HANDLE_VALUE && in != nullptr && ReadFile(in, bytes, sizeof bytes, &got, nullptr) &&
+               got > 0)
+            std::fwrite(bytes, 1, got, input);
+        std::fclose(input);
     }
 
     const char* status = std::getenv("STANDIN_STATUS");
