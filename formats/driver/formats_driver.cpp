@@ -2,7 +2,8 @@
 #include "conversions.h"
 #include "messages.h"
 #include "plain_callbacks.h"
-#include "terminal_text.h"
+#include "shown_name.h"
+#include "standard_output.h"
 #include "volume_commands.h"
 
 #include <csignal>
@@ -32,10 +33,10 @@ const char* const Usage =
     "                                     offset, data offset, size, compression and name, by tabs\n"
     "  vol-read VOL INDEX OUT             the stored member INDEX (from 0) to the file OUT\n"
     "A folder may be given with or without its trailing \"/\".\n"
-    "In the listing and in every message, each control byte of a name or path (below 0x20,\n"
-    "0x7F, the C1 controls U+0080 to U+009F, and bytes 0x80 to 0x9F that are no part of a\n"
-    "UTF-8 character) is shown as \\x and two hex digits (a newline as \\x0a), and a \"\\\"\n"
-    "that \"x\" and two hex digits follow as \\x5c; any other \"\\\" is itself.\n"
+    "In the listing and in every message, each byte of a name or path that is a control or\n"
+    "no part of a valid UTF-8 character is shown as \\x and two hex digits (a newline as \\x0A,\n"
+    "the byte 0xFF as \\xFF), and a \"\\\" that \"x\" and two hex digits follow as \\x5C: the\n"
+    "form that the workbench shows too (README.md, \"How names are shown\").\n"
     "\n"
     "options:\n"
     "  --trace            print every progress call too, not only messages and questions\n"
@@ -46,7 +47,7 @@ const char* const Usage =
 
 int UsageError(const std::string& problem)
 {
-    std::cerr << "formats-driver: " << TerminalText(problem) << "\n\n" << Usage;
+    std::cerr << "formats-driver: " << ShownName(problem) << "\n\n" << Usage;
     return 2;
 }
 
