@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace testfiles;
@@ -487,6 +488,84 @@ TEST(Driver, TellsAStandardOutputThatCannotBeWritten)
         EXPECT_EQ(run.status, 1) << args[0];
         EXPECT_EQ(Contents(files.Path("err")), told) << args[0];
     }
+}
+
+// A pseudo-terminal in raw mode, so that what is written reaches the master
+// side byte for byte; both sides, or -1 when the system has none to give.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+Terminal OpenTerminal()
+{
+    Terminal t;
+    t.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    termios mode {};
+    if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0 ||
+        (t.slave = ::open(::ptsname(t.master), O_RDWR | O_NOCTTY)) < 0 || ::tcgetattr(t.slave, &mode) != 0)
+        return t;
+    ::cfmakeraw(&mode);
+    ::tcsetattr(t.slave, TCSANOW, &mode);
+    return t;
+}
+
+// How many bytes a terminal takes before a writer has to wait for its reader.
+std::size_t TerminalCapacity()
+{
+    Terminal t = OpenTerminal();
+    std::size_t taken = 0;
+    if (t.slave >= 0 && ::fcntl(t.slave, F_SETFL, O_NONBLOCK) == 0) {
+        const std::string line(63, 'x');
+        for (ssize_t wrote; (wrote = ::write(t.slave, (line + "\n").data(), 64)) > 0;)
+            taken += std::size_t(wrote);
+    }
+    ::close(t.slave);
+    ::close(t.master);
+    return taken;
+}
+
+// On a terminal each line is written as it is printed. The trace before the
+// bitmap is in place is a few times what the terminal holds, and less than
+// the driver's buffer: while the test reads only the first line, the driver
+// waits on the full terminal, and the bitmap cannot be there yet.
+TEST(Driver, OnATerminalEachLineIsWrittenAsItIsPrinted)
+{
+    const std::size_t capacity = TerminalCapacity();
+    ASSERT_GT(capacity, 0u);
+    // Each progress line is at least 24 bytes long.
+    const auto height = std::int32_t(capacity / 10 + 64);
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("in.bmp", PbmpBytes({.width = 4, .height = height}));
+    Terminal terminal = OpenTerminal();
+    ASSERT_GE(terminal.slave, 0);
+    const pid_t child = StartDriver(
+        {"--trace", "pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals")},
+        [&] { return ::close(terminal.master) == 0 && Redirect(terminal.slave, files.Path("err")); });
+    ASSERT_GE(child, 0);
+    ::close(terminal.slave);
+
+    std::string trace;
+    char c = 0;
+    while (c != '\n' && ::read(terminal.master, &c, 1) == 1)
+        trace += c;
+    EXPECT_EQ(trace, "ResetRowProgress\n");
+    EXPECT_FALSE(files.Exists("out.bmp"));
+
+    // The rest, until the driver has closed the terminal (EIO on Linux).
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal.master, buffer, sizeof buffer)) > 0;)
+        trace.append(buffer, std::size_t(got));
+    ::close(terminal.master);
+    LimitedRun run;
+    WaitFor(child, run);
+    EXPECT_EQ(run.status, 0) << Contents(files.Path("err"));
+    std::string expected = "ResetRowProgress\n";
+    for (std::int32_t row = 0; row <= height; ++row)
+        expected += "ReportRowProgress " + std::to_string(row) + " " + std::to_string(height) + "\n";
+    EXPECT_EQ(trace, expected + "BitmapSize 4 " + std::to_string(height) + "\n");
+    EXPECT_TRUE(files.Exists("out.bmp"));
 }
 
 // /dev/stdout leads to /proc/self/fd/1, whose text is no path ("pipe:[N]",
