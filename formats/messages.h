@@ -38,6 +38,9 @@ std::string NoNameOfItsOwn();
 std::string IsTheVolumeRead();
 // A file too large for the memory the program may still take.
 std::string NotEnoughMemory();
+// Memory that ran out once the file `path` was in place: the whole message, which
+// does not deny that file.
+std::string StoppedAfterForWantOfMemory(const std::string& path);
 // An input that another program shortened while a routine read it.
 std::string BecameShorterWhileRead();
 
