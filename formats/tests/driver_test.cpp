@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -92,7 +93,7 @@ TEST(Driver, BmpToPbmpWithoutTraceShowsOnlyMessages)
 
     files.Write("bad.bmp", {'b', 'm'});
     run = Driver({"--trace", "bmp2pbmp", files.Path("bad.bmp"), files.Path("bad.pbmp"), "9", "4"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, Lines({"ResetRowProgress", "ShowMessage This is not a valid Bitmap file"}));
     EXPECT_FALSE(files.Exists("bad.pbmp"));
 }
@@ -101,7 +102,7 @@ TEST(Driver, NoSizeLineWhenNothingWasWritten)
 {
     TempFolder files;
     auto run = Driver({"pbmp2bmp", files.Path("absent.bmp"), files.Path("out.bmp"), files.Path("pals/")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "ShowMessage Cannot read \"" + files.Path("absent.bmp") + "\": it does not exist.\n");
     EXPECT_EQ(run.output.find("BitmapSize"), std::string::npos);
 }
@@ -168,6 +169,153 @@ TEST(Driver, FoldersWithOrWithoutTheirSeparator)
     EXPECT_EQ(files.Files("out"), std::vector<std::string>{"700.pal"});
 }
 
+// The exit status says whether the command did what was asked, as the
+// routine tells it: 1 where it stopped on a refused or unreadable input or
+// an output it could not write, 0 where it ran to its end, also where the
+// user's answer kept a palette file. The lines stay what they are.
+struct StatusCase {
+    const char* name;
+    std::function<std::vector<std::string>(const TempFolder&)> make; // the inputs; gives the arguments
+    int status;
+    std::function<std::string(const TempFolder&)> output; // on standard output
+};
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DriverStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(DriverStatus, SaysWhetherTheCommandDidWhatWasAsked)
+{
+    const auto& c = GetParam();
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("notes.txt", {'n', 'o', 't', 'e', 's'});
+    std::filesystem::create_directory(files.Path("out"));
+    const auto run = Driver(c.make(files));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.output(files));
+}
+
+// Arguments for a command on files of the folder: "@name" is the path of that file.
+std::function<std::vector<std::string>(const TempFolder&)> Args(std::vector<std::string> args,
+                                                                std::function<void(const TempFolder&)> make = nullptr)
+{
+    return [args, make](const TempFolder& f) {
+        if (make)
+            make(f);
+        std::vector<std::string> line;
+        for (const auto& a : args)
+            line.push_back(a.rfind('@', 0) == 0 ? f.Path(a.substr(1)) : a);
+        return line;
+    };
+}
+
+std::function<std::string(const TempFolder&)> Says(std::string lines)
+{
+    return [lines](const TempFolder&) { return lines; };
+}
+
+std::function<std::string(const TempFolder&)> CannotWriteThen(std::string name, std::string reason, std::string then)
+{
+    return [=](const TempFolder& f) {
+        return "ShowMessage Cannot write \"" + f.Path(name) + "\": " + reason + ".\n" + then;
+    };
+}
+
+void MakePbmp(const TempFolder& f)
+{
+    f.Write("in.bmp", PbmpBytes({.width = 3, .height = 2}));
+}
+void MakeBitmap(const TempFolder& f)
+{
+    f.Write("in.bmp", BmpBytes({.width = 2, .height = 2}));
+}
+void MakeFifo(const TempFolder& f, const std::string& name)
+{
+    ASSERT_EQ(::mkfifo(f.Path(name).c_str(), 0644), 0);
+}
+PplPalette ListPalette(std::int32_t id)
+{
+    return {PatternColours(id % 7), id};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverStatus,
+    ::testing::Values(
+        StatusCase{"PbmpConverted", Args({"pbmp2bmp", "@in.bmp", "@out/a.bmp", "@pals"}, MakePbmp), 0,
+                   Says("BitmapSize 3 2\n")},
+        StatusCase{"PbmpRefused", Args({"pbmp2bmp", "@notes.txt", "@out/a.bmp", "@pals"}), 1,
+                   Says("ShowMessage This is not a valid Rorazor Erivud file\n")},
+        StatusCase{"PbmpUnreadable", Args({"pbmp2bmp", "@absent.bmp", "@out/a.bmp", "@pals"}), 1,
+                   [](const TempFolder& f) {
+                       return "ShowMessage Cannot read \"" + f.Path("absent.bmp") + "\": it does not exist.\n";
+                   }},
+        StatusCase{"PbmpIntoAFifo",
+                   Args({"pbmp2bmp", "@in.bmp", "@out/ff", "@pals"},
+                        [](const TempFolder& f) { MakePbmp(f), MakeFifo(f, "out/ff"); }),
+                   1, CannotWriteThen("out/ff", "it is not an ordinary file", "")},
+        StatusCase{"BitmapConverted", Args({"bmp2pbmp", "@in.bmp", "@out/a.pbmp", "9", "4"}, MakeBitmap), 0,
+                   Says("")},
+        StatusCase{"BitmapRefused", Args({"bmp2pbmp", "@notes.txt", "@out/a.pbmp", "9", "4"}), 1,
+                   Says("ShowMessage This is not a valid Bitmap file\n")},
+        StatusCase{"BitmapIntoAFolder", Args({"bmp2pbmp", "@in.bmp", "@out", "9", "4"}, MakeBitmap), 1,
+                   CannotWriteThen("out", "a folder of that name is in the way", "")},
+        StatusCase{"PbaExtracted",
+                   Args({"pba2bmp", "@in.pba", "@out/A", "@pals"},
+                        [](const TempFolder& f) { f.Write("in.pba", PbaBytes({{.width = 2}, {.width = 3}})); }),
+                   0, Says("ShowMessage 2 BMP files extracted from PBA\n")},
+        StatusCase{"PbaOfNoImages",
+                   Args({"pba2bmp", "@in.pba", "@out/A", "@pals"},
+                        [](const TempFolder& f) { f.Write("in.pba", PbaBytes({})); }),
+                   0, Says("ShowMessage 0 BMP files extracted from PBA\n")},
+        StatusCase{"PbaRefused", Args({"pba2bmp", "@notes.txt", "@out/A", "@pals"}), 1,
+                   Says("ShowMessage This is not a valid Rorazor Erivud Array file\n")},
+        StatusCase{"PbaStoppedBeforeItsLastImage",
+                   Args({"pba2bmp", "@in.pba", "@out/A", "@pals"},
+                        [](const TempFolder& f) {
+                            f.Write("in.pba", PbaBytes({{.width = 2}, {.width = 3}}));
+                            MakeFifo(f, "out/A1.bmp");
+                        }),
+                   1, CannotWriteThen("out/A1.bmp", "it is not an ordinary file",
+                                      "ShowMessage 1 BMP files extracted from PBA\n")},
+        StatusCase{"PalettesExtracted",
+                   Args({"ppl2pal", "@in.ppl", "@out", "@grey.pal"},
+                        [](const TempFolder& f) { f.Write("in.ppl", PplBytes({ListPalette(500), ListPalette(501)})); }),
+                   0, Says("ShowMessage 2 PAL file(s) extracted.\n")},
+        StatusCase{"PalettesKeptByTheAnswerNo",
+                   Args({"--replace", "no", "ppl2pal", "@in.ppl", "@out", "@grey.pal"},
+                        [](const TempFolder& f) {
+                            f.Write("in.ppl", PplBytes({ListPalette(500), ListPalette(501)}));
+                            f.Write("out/500.pal", {'o', 'l', 'd'});
+                            f.Write("out/501.pal", {'o', 'l', 'd'});
+                        }),
+                   0,
+                   Says("ConfirmReplace PAL file exists. Do you wish to replace it?\n"
+                        "ConfirmReplace PAL file exists. Do you wish to replace it?\n"
+                        "ShowMessage 0 PAL file(s) extracted.\n")},
+        StatusCase{"PalettesStoppedAtAReadOnlyFile",
+                   Args({"--replace", "yes", "ppl2pal", "@in.ppl", "@out", "@grey.pal"},
+                        [](const TempFolder& f) {
+                            f.Write("in.ppl", PplBytes({ListPalette(500), ListPalette(501)}));
+                            f.Write("out/501.pal", {'o', 'l', 'd'});
+                            std::filesystem::permissions(f.Path("out/501.pal"), std::filesystem::perms::owner_read);
+                        }),
+                   1,
+                   [](const TempFolder& f) {
+                       return "ConfirmReplace PAL file exists. Do you wish to replace it?\n" +
+                              CannotWriteThen("out/501.pal", "the file is read-only",
+                                              "ShowMessage 1 PAL file(s) extracted.\n")(f);
+                   }},
+        StatusCase{"PalettesWithoutTheirTemplate", Args({"ppl2pal", "@notes.txt", "@out", "@absent.pal"}), 1,
+                   [](const TempFolder& f) {
+                       return "ShowMessage Cannot read \"" + f.Path("absent.pal") +
+                              "\": it does not exist.\nShowMessage 0 PAL file(s) extracted.\n";
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UsageRun {
     int status = -1;
     std::string err;
@@ -223,6 +371,7 @@ TEST(Driver, HelpAndVersionAnswerOnStandardOutput)
     }
     EXPECT_NE(Driver({"--help"}).output.find("\n  vol-read VOL INDEX OUT "), std::string::npos);
     EXPECT_NE(Driver({"--help"}).output.find("is shown as \\x and two hex digits"), std::string::npos);
+    EXPECT_NE(Driver({"--help"}).output.find("\nexit status: 0 when the command did what was asked"), std::string::npos);
     EXPECT_EQ(Driver({"--version"}).output, std::string("formats-driver ") + KESTRAVA_VERSION + "\n");
 }
 
@@ -403,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{"pbmp2bmp", f.Path("in.bmp"), f.Path("out.bmp"),
                                                       f.Path("pals/")};
                   },
-                  "out.bmp", 0, false, "the file would be larger than the disk allows", "out.bmp", true},
+                  "out.bmp", 1, false, "the file would be larger than the disk allows", "out.bmp", true},
         LimitCase{"FileSizeOfAMember", RLIMIT_FSIZE, FileSizeLimit,
                   [](const TempFolder& f) {
                       f.Write("a.vol", VolBytes({{"a.bin", std::string(300 * 1024, 'm')}}).bytes);
@@ -426,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{"pbmp2bmp", f.Path("in.bmp"), f.Path("out.bmp"),
                                                       f.Path("pals/")};
                   },
-                  "out.bmp", 0, false, "there is not enough memory for it", "in.bmp", false}),
+                  "out.bmp", 1, false, "there is not enough memory for it", "in.bmp", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A palette list cut short by the memory left: under each limit from one

@@ -515,17 +515,19 @@ TEST_F(VolumeDriverTest, MessagesShowNamesAndPathsEscaped)
     struct Case {
         std::vector<std::string> args;
         std::string line; // on standard error, or standard output when it starts with "ShowMessage"
+        int status;
     } cases[] = {
-        {{"vol-read", compressed, "0", Path("out")}, "The member \"" + shown + "\" of the volume"},
-        {{"vol-list", bad}, "entry 0 (\"" + shown + "\")"},
-        {{"vol-list", path}, "Cannot read \"" + shownPath + "\": it does not exist."},
-        {{"vol-read", compressed, name, Path("out")}, "\"" + shown + "\" is not an entry number"},
-        {{"pbmp2bmp", path, Path("out"), Path("")}, "ShowMessage Cannot read \"" + shownPath + "\""},
-        {{"ppl2pal", path, Path(""), path}, "ShowMessage Cannot read \"" + shownPath + "\""},
-        {{name}, "formats-driver: \"" + shown + "\" is not a command.\n"},
+        {{"vol-read", compressed, "0", Path("out")}, "The member \"" + shown + "\" of the volume", 1},
+        {{"vol-list", bad}, "entry 0 (\"" + shown + "\")", 1},
+        {{"vol-list", path}, "Cannot read \"" + shownPath + "\": it does not exist.", 1},
+        {{"vol-read", compressed, name, Path("out")}, "\"" + shown + "\" is not an entry number", 1},
+        {{"pbmp2bmp", path, Path("out"), Path("")}, "ShowMessage Cannot read \"" + shownPath + "\"", 1},
+        {{"ppl2pal", path, Path(""), path}, "ShowMessage Cannot read \"" + shownPath + "\"", 1},
+        {{name}, "formats-driver: \"" + shown + "\" is not a command.\n", 2},
     };
     for (const Case& c : cases) {
         DriverRun run = Driver(c.args);
+        EXPECT_EQ(run.status, c.status) << c.line;
         const std::string& printed = c.line.rfind("ShowMessage", 0) == 0 ? run.out : run.err;
         EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
         for (const std::string& text : {run.out, run.err})
