@@ -222,7 +222,16 @@ unsigned char EscapedByte(QChar escaped)
 QString ShownText(const QString& text)
 {
 #ifdef _WIN32
-    return text;
+    // "\" separates folders, and only a lone surrogate stands for no character.
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (IsEscapedByte(text, at))
+            shown += QStringLiteral("\\x%1").arg(QString::number(EscapedByte(text[at]), 16).toUpper());
+        else
+            shown += text[at];
+    }
+    return shown;
 #else
     // The driver's form, from the name's own bytes; what it gives is valid UTF-8.
     return DecodeName(ShownName(EncodeName(text)));
