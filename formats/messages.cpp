@@ -159,6 +159,11 @@ std::string NotEnoughMemory()
     return "there is not enough memory for it";
 }
 
+std::string StoppedAfterForWantOfMemory(const std::string& path)
+{
+    return Quoted(path) + " is in place, but there is not enough memory to go on after it.";
+}
+
 std::string BecameShorterWhileRead()
 {
     return std::string("it ") + ShorterWhileRead;

@@ -43,6 +43,9 @@ std::string IsItsInput();
 std::string CannotDeleteTemporary(const std::string& path, const std::string& reason);
 // A file too large for the memory the program may still take.
 std::string NotEnoughMemory();
+// Memory that ran out once the file `path` was in place: the whole message, which
+// does not deny that file.
+std::string StoppedAfterForWantOfMemory(const std::string& path);
 // An input that another program shortened while a routine read it.
 std::string BecameShorterWhileRead();
 

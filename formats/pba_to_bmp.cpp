@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kestrava {
 
@@ -60,31 +61,38 @@ Status ExtractImages(const std::string& InPath, const FileBytes& input, const st
     callbacks.ReportEntryProgress(0, entriesTotal);
 
     std::uint64_t at = PbaHeader::Bytes;
+    std::string placed; // the last bitmap put in place
     for (std::int32_t image = 1; image <= count; ++image) {
-        callbacks.ResetRowProgress();
-        const std::string context = messages::ExtractImageContext(InPath, image, count);
-        auto head = PbmpHeader::Read(in, at);
-        if (!head)
-            return Failure{messages::Explain(context, messages::ImagesMissing(count, written))};
-        if (auto problem = ImageHeadProblem(*head))
-            return Failure{messages::Explain(context, *problem)};
-        auto extent = MeasureImage(in, at, *head, count, written);
-        if (!extent)
-            return Failure{messages::Explain(context, extent.error())};
+        auto next = [&]() -> Status {
+            callbacks.ResetRowProgress();
+            const std::string context = messages::ExtractImageContext(InPath, image, count);
+            auto head = PbmpHeader::Read(in, at);
+            if (!head)
+                return Failure{messages::Explain(context, messages::ImagesMissing(count, written))};
+            if (auto problem = ImageHeadProblem(*head))
+                return Failure{messages::Explain(context, *problem)};
+            auto extent = MeasureImage(in, at, *head, count, written);
+            if (!extent)
+                return Failure{messages::Explain(context, extent.error())};
 
-        const std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
-        auto done = WriteImageAsBitmap(*head, input, in.bytes(extent->rowsOffset, RowsBytes(*head)),
-                                       extent->PaletteId, outPath, palettes, head->Height + 1, context, callbacks);
+            std::string outPath = OutPrefix + std::to_string(written) + ".bmp";
+            auto done = WriteImageAsBitmap(*head, input, in.bytes(extent->rowsOffset, RowsBytes(*head)),
+                                           extent->PaletteId, outPath, palettes, head->Height + 1, context,
+                                           callbacks);
+            if (!done)
+                return done;
+            ++written; // as soon as it is in place, whatever comes after
+            placed = std::move(outPath);
+            at = extent->next;
+            return WithinMemoryAfter(placed, [&] {
+                callbacks.ReportEntryProgress(written, entriesTotal);
+                return Status(Done{});
+            });
+        };
+        const std::string previous = std::exchange(placed, std::string());
+        auto done = previous.empty() ? next() : WithinMemoryAfter(previous, next);
         if (!done)
             return done;
-        ++written; // as soon as it is in place, whatever comes after
-        auto reported = WithinMemoryToWrite(outPath, [&] {
-            callbacks.ReportEntryProgress(written, entriesTotal);
-            return Status(Done{});
-        });
-        if (!reported)
-            return reported;
-        at = extent->next;
     }
     return Done{};
 }

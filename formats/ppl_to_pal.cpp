@@ -6,6 +6,9 @@
 #include "ppl.h"
 #include "tagged_input.h"
 
+#include <optional>
+#include <utility>
+
 namespace kestrava {
 
 namespace {
@@ -45,52 +48,64 @@ Status WritePalettes(const std::string& InPath, const FileBytes& input, std::int
     const ByteReader in(input);
     // Read once for the whole list, and kept up to date with what this call writes.
     FolderView outFolder(OutFolder);
+    std::optional<std::string> placed; // the last palette file put in place, as it is named on disk
     for (std::int32_t i = 1; i <= count; ++i) {
-        auto list = PplPalette::Read(in, PplHeader::Bytes + std::uint64_t(i - 1) * PplPalette::Bytes);
-        if (!list)
-            return Failure{messages::Explain(messages::ExtractPaletteContext(InPath, i, count),
-                                             messages::PalettesMissing(count, i - 1))};
-        // Every entry's colour is set, so nothing of one palette reaches the next one's file;
-        // the flags bytes stay the template's.
-        for (std::size_t k = 0; k < palette.Data.Entries.size(); ++k) {
-            PalEntry& e = palette.Data.Entries[k];
-            e.Red = list->Entries[k].Red;
-            e.Green = list->Entries[k].Green;
-            e.Blue = list->Entries[k].Blue;
-        }
-        const std::string name = PaletteNameText(list->PaletteId) + ".pal";
-        auto done = WithinMemoryToWrite(OutFolder + name, [&]() -> Status {
-            // An existing file is the one the lookup would find, whatever the letter case of its name.
-            auto existing = outFolder.Find(name);
-            if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
-                return Done{};
-            std::vector<std::uint8_t> bytes;
-            bytes.reserve(PaletteFileBytes);
-            ByteWriter out(bytes);
-            palette.Write(out);
-            out.i32(list->PaletteId);
-            if (!existing) {
-                // Only where the name is still free: another run may have written it since.
-                auto made = WriteFileIfAbsent(OutFolder + name, bytes, &input);
-                if (!made)
-                    return made.failure();
-                if (*made) {
-                    ++written; // as soon as it is in place, whatever comes after
-                    outFolder.Add(name);
-                    return Done{};
-                }
-                outFolder.Add(name);
-                if (!callbacks.ConfirmReplace(messages::ReplacePalette))
-                    return Done{};
-                existing = OutFolder + name;
+        auto next = [&]() -> Status {
+            auto list = PplPalette::Read(in, PplHeader::Bytes + std::uint64_t(i - 1) * PplPalette::Bytes);
+            if (!list)
+                return Failure{messages::Explain(messages::ExtractPaletteContext(InPath, i, count),
+                                                 messages::PalettesMissing(count, i - 1))};
+            // Every entry's colour is set, so nothing of one palette reaches the next one's file;
+            // the flags bytes stay the template's.
+            for (std::size_t k = 0; k < palette.Data.Entries.size(); ++k) {
+                PalEntry& e = palette.Data.Entries[k];
+                e.Red = list->Entries[k].Red;
+                e.Green = list->Entries[k].Green;
+                e.Blue = list->Entries[k].Blue;
             }
-            if (auto replaced = WriteFileReplacing(*existing, bytes, &input); !replaced)
-                return replaced;
-            ++written; // as soon as it is in place, whatever comes after
-            return Done{};
-        });
+            const std::string name = PaletteNameText(list->PaletteId) + ".pal";
+            return WithinMemoryToWrite(OutFolder + name, [&]() -> Status {
+                // An existing file is the one the lookup would find, whatever the letter case of its name.
+                auto existing = outFolder.Find(name);
+                if (existing && !callbacks.ConfirmReplace(messages::ReplacePalette))
+                    return Done{};
+                const std::string path = existing.value_or(OutFolder + name);
+                std::vector<std::uint8_t> bytes;
+                bytes.reserve(PaletteFileBytes);
+                ByteWriter out(bytes);
+                palette.Write(out);
+                out.i32(list->PaletteId);
+                if (!existing) {
+                    // Only where the name is still free: another run may have written it since.
+                    auto made = WriteFileIfAbsent(path, bytes, &input);
+                    if (!made)
+                        return made.failure();
+                    if (!*made) {
+                        outFolder.Add(name);
+                        if (!callbacks.ConfirmReplace(messages::ReplacePalette))
+                            return Done{};
+                        existing = path;
+                    }
+                }
+                if (existing) {
+                    if (auto replaced = WriteFileReplacing(path, bytes, &input); !replaced)
+                        return replaced;
+                }
+                ++written; // as soon as it is in place, whatever comes after
+                return WithinMemoryAfter(path, [&] {
+                    placed = path;
+                    if (!existing)
+                        outFolder.Add(name);
+                    return Status(Done{});
+                });
+            });
+        };
+        std::optional<std::string> previous = std::exchange(placed, std::nullopt);
+        auto done = previous ? WithinMemoryAfter(*previous, next) : next();
         if (!done)
             return done;
+        if (!placed) // none written this time: the one before is still the last
+            placed = std::move(previous);
     }
     return Done{};
 }

@@ -1,6 +1,7 @@
 #include "tagged_input.h"
 
 #include "byte_reader.h"
+#include "messages.h"
 
 namespace kestrava {
 
@@ -12,6 +13,11 @@ Result<FileBytes> ReadTaggedInput(const std::string& InPath, std::string_view ta
     if (!ByteReader(*input).tag_is(0, tag))
         return CheckedAgainst(*input, Result<FileBytes>(Failure{notTagged}));
     return input;
+}
+
+Failure StoppedAfterForWantOfMemory(const std::string& path)
+{
+    return Failure{messages::StoppedAfterForWantOfMemory(path), FailureKind::CannotWrite};
 }
 
 } // namespace kestrava

@@ -28,6 +28,16 @@ Result<T> CheckedAgainst(const FileBytes& input, Result<T> result)
     return result;
 }
 
+// The steps that come after the output `path` is in place, up to the next
+// output's own: memory that runs out there stops the routine with a message
+// that says so and names that file as it is on disk, but does not deny it.
+Failure StoppedAfterForWantOfMemory(const std::string& path);
+template <class Step>
+auto WithinMemoryAfter(const std::string& path, const Step& step) -> decltype(step())
+{
+    return WithinMemory(path, step, StoppedAfterForWantOfMemory);
+}
+
 // Shows a failure's message through the callbacks and hands the result on.
 template <class T>
 Result<T> Shown(Result<T> result, FormatCallbacks& callbacks)

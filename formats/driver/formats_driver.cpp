@@ -2,7 +2,8 @@
 #include "conversions.h"
 #include "messages.h"
 #include "plain_callbacks.h"
-#include "terminal_text.h"
+#include "shown_name.h"
+#include "standard_output.h"
 #include "volume_commands.h"
 
 #include <csignal>
@@ -32,21 +33,26 @@ const char* const Usage =
     "                                     offset, data offset, size, compression and name, by tabs\n"
     "  vol-read VOL INDEX OUT             the stored member INDEX (from 0) to the file OUT\n"
     "A folder may be given with or without its trailing \"/\".\n"
-    "In the listing and in every message, each control byte of a name or path (below 0x20,\n"
-    "0x7F, the C1 controls U+0080 to U+009F, and bytes 0x80 to 0x9F that are no part of a\n"
-    "UTF-8 character) is shown as \\x and two hex digits (a newline as \\x0a), and a \"\\\"\n"
-    "that \"x\" and two hex digits follow as \\x5c; any other \"\\\" is itself.\n"
+    "In the listing and in every message, each byte of a name or path that is a control or\n"
+    "no part of a valid UTF-8 character is shown as \\x and two hex digits (a newline as \\x0A,\n"
+    "the byte 0xFF as \\xFF), and a \"\\\" that \"x\" and two hex digits follow as \\x5C: the\n"
+    "form that the workbench shows too (README.md, \"How names are shown\").\n"
     "\n"
     "options:\n"
     "  --trace            print every progress call too, not only messages and questions\n"
     "  --world NAME       the answer to the world-palette question (default Grey)\n"
     "  --replace yes|no   the answer to \"PAL file exists. Do you wish to replace it?\" (default no)\n"
     "  -h, --help         print this help and exit\n"
-    "  --version          print the program's version and exit\n";
+    "  --version          print the program's version and exit\n"
+    "\n"
+    "exit status: 0 when the command did what was asked (also when --replace no kept a\n"
+    "palette file), 1 when it stopped without doing it (an input refused or unreadable, an\n"
+    "output or standard output that could not be written), 2 for a command line it does not\n"
+    "understand.\n";
 
 int UsageError(const std::string& problem)
 {
-    std::cerr << "formats-driver: " << TerminalText(problem) << "\n\n" << Usage;
+    std::cerr << "formats-driver: " << ShownName(problem) << "\n\n" << Usage;
     return 2;
 }
 
@@ -56,32 +62,40 @@ std::string AsFolder(const std::string& folder)
     return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+// 0 when the routine ran to its end, also where the user's answer kept a
+// file; 1 when it stopped without doing what was asked (its input refused, a
+// file it could not read or write), as the routine itself gives back.
+template <class T>
+int ExitStatus(const Result<T>& outcome)
+{
+    return outcome ? 0 : 1;
+}
+
 struct Command {
     std::vector<const char*> arguments;
     std::function<int(const std::vector<std::string>&, PlainCallbacks&)> run;
+    bool tellsItsOwnOutputFailure = false; // vol-list, in its own words
 };
 
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
         {"pbmp2bmp", {{"IN", "OUT", "PALETTEFOLDER"}, [](const auto& a, PlainCallbacks& cb) {
-                          if (auto size = ConvertPbmpToBmp(a[0], a[1], AsFolder(a[2]), cb))
+                          auto size = ConvertPbmpToBmp(a[0], a[1], AsFolder(a[2]), cb);
+                          if (size)
                               std::cout << "BitmapSize " << size->Width << ' ' << size->Height << '\n';
-                          return 0;
+                          return ExitStatus(size);
                       }}},
         {"bmp2pbmp", {{"IN", "OUT", "PALETTE", "OPTION"}, [](const auto& a, PlainCallbacks& cb) {
-                          static_cast<void>(ConvertBmpToPbmp(a[0], a[1], a[2], a[3], cb));
-                          return 0;
+                          return ExitStatus(ConvertBmpToPbmp(a[0], a[1], a[2], a[3], cb));
                       }}},
         {"pba2bmp", {{"IN", "OUTPREFIX", "PALETTEFOLDER"}, [](const auto& a, PlainCallbacks& cb) {
-                         static_cast<void>(ExtractPbaToBmp(a[0], a[1], AsFolder(a[2]), cb));
-                         return 0;
+                         return ExitStatus(ExtractPbaToBmp(a[0], a[1], AsFolder(a[2]), cb));
                      }}},
         {"ppl2pal", {{"IN", "OUTFOLDER", "TEMPLATE"}, [](const auto& a, PlainCallbacks& cb) {
-                         static_cast<void>(ExtractPplPalettes(a[0], AsFolder(a[1]), a[2], cb));
-                         return 0;
+                         return ExitStatus(ExtractPplPalettes(a[0], AsFolder(a[1]), a[2], cb));
                      }}},
-        {"vol-list", {{"VOL"}, [](const auto& a, PlainCallbacks&) { return RunVolList(a[0]); }}},
+        {"vol-list", {{"VOL"}, [](const auto& a, PlainCallbacks&) { return RunVolList(a[0]); }, true}},
         {"vol-read", {{"VOL", "INDEX", "OUT"}, [](const auto& a, PlainCallbacks&) {
                           return RunVolRead(a[0], a[1], a[2]);
                       }}},
@@ -97,7 +111,9 @@ std::string Arguments(const Command& command)
     return names;
 }
 
-int Run(const std::vector<std::string>& args)
+// The exit status; `outputFailureTold` when the command has told a failure
+// of standard output itself.
+int Run(const std::vector<std::string>& args, bool& outputFailureTold)
 {
     bool trace = false;
     bool replace = false;
@@ -136,6 +152,7 @@ int Run(const std::vector<std::string>& args)
         return UsageError(command->first + " takes " + Arguments(command->second) + ", not " +
                           std::to_string(rest.size()) + (rest.size() == 1 ? " argument." : " arguments."));
     PlainCallbacks callbacks(std::cout, trace, world, replace);
+    outputFailureTold = command->second.tellsItsOwnOutputFailure;
     return command->second.run(rest, callbacks);
 }
 
@@ -147,11 +164,12 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     StandardOutput output;
     std::streambuf* const standard = std::cout.rdbuf(&output);
-    int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    bool outputFailureTold = false;
+    int status = Run(std::vector<std::string>(argv + 1, argv + argc), outputFailureTold);
     std::cout.flush();
     std::cout.rdbuf(standard);
-    // What was not printed did not happen; vol-list has told it in its own words.
-    if (output.error() != 0 && status == 0) {
+    // What was not printed did not happen.
+    if (output.error() != 0 && !outputFailureTold) {
         std::cerr << "Cannot write to standard output: " << messages::WriteReason(output.error()) << ".\n";
         status = 1;
     }

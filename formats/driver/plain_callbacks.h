@@ -1,7 +1,7 @@
 #pragma once
 
 #include "format_callbacks.h"
-#include "terminal_text.h"
+#include "shown_name.h"
 
 #include <iostream>
 #include <string>
@@ -10,7 +10,7 @@ namespace kestrava {
 
 // Callbacks for running a routine without windows: one line per call on `out`,
 // the questions answered from the options. A message names files, so it is
-// shown as TerminalText.
+// shown as ShownName.
 class PlainCallbacks : public FormatCallbacks {
 public:
     PlainCallbacks(std::ostream& out, bool trace, std::string world, bool replace)
@@ -43,10 +43,10 @@ public:
         out_ << "ChooseWorldPalette\n";
         return world_;
     }
-    void ShowMessage(const std::string& Text) override { out_ << "ShowMessage " << TerminalText(Text) << '\n'; }
+    void ShowMessage(const std::string& Text) override { out_ << "ShowMessage " << ShownName(Text) << '\n'; }
     bool ConfirmReplace(const std::string& Prompt) override
     {
-        out_ << "ConfirmReplace " << TerminalText(Prompt) << '\n';
+        out_ << "ConfirmReplace " << ShownName(Prompt) << '\n';
         return replace_;
     }
 

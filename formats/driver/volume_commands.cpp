@@ -2,7 +2,7 @@
 
 #include "file_io.h"
 #include "messages.h"
-#include "terminal_text.h"
+#include "shown_name.h"
 #include "volume.h"
 
 #include <charconv>
@@ -16,7 +16,7 @@ namespace {
 // Names and paths in the message come from the volume and the command line.
 int Fail(const std::string& message)
 {
-    std::cerr << TerminalText(message) << '\n';
+    std::cerr << ShownName(message) << '\n';
     return 1;
 }
 
@@ -43,7 +43,7 @@ int RunVolList(const std::string& VolPath)
         for (std::int32_t field : {entry.LeadValue, entry.NameOffset, entry.DataOffset, entry.Size,
                                    std::int32_t(entry.Compression)})
             std::cout << field << '\t';
-        std::cout << TerminalText(entry.Name) << '\n';
+        std::cout << ShownName(entry.Name) << '\n';
         if (!std::cout)
             break;
     }

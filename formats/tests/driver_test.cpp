@@ -14,8 +14,10 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace testfiles;
@@ -91,7 +93,7 @@ TEST(Driver, BmpToPbmpWithoutTraceShowsOnlyMessages)
 
     files.Write("bad.bmp", {'b', 'm'});
     run = Driver({"--trace", "bmp2pbmp", files.Path("bad.bmp"), files.Path("bad.pbmp"), "9", "4"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, Lines({"ResetRowProgress", "ShowMessage This is not a valid Bitmap file"}));
     EXPECT_FALSE(files.Exists("bad.pbmp"));
 }
@@ -100,7 +102,7 @@ TEST(Driver, NoSizeLineWhenNothingWasWritten)
 {
     TempFolder files;
     auto run = Driver({"pbmp2bmp", files.Path("absent.bmp"), files.Path("out.bmp"), files.Path("pals/")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "ShowMessage Cannot read \"" + files.Path("absent.bmp") + "\": it does not exist.\n");
     EXPECT_EQ(run.output.find("BitmapSize"), std::string::npos);
 }
@@ -167,6 +169,153 @@ TEST(Driver, FoldersWithOrWithoutTheirSeparator)
     EXPECT_EQ(files.Files("out"), std::vector<std::string>{"700.pal"});
 }
 
+// The exit status says whether the command did what was asked, as the
+// routine tells it: 1 where it stopped on a refused or unreadable input or
+// an output it could not write, 0 where it ran to its end, also where the
+// user's answer kept a palette file. The lines stay what they are.
+struct StatusCase {
+    const char* name;
+    std::function<std::vector<std::string>(const TempFolder&)> make; // the inputs; gives the arguments
+    int status;
+    std::function<std::string(const TempFolder&)> output; // on standard output
+};
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DriverStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(DriverStatus, SaysWhetherTheCommandDidWhatWasAsked)
+{
+    const auto& c = GetParam();
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("notes.txt", {'n', 'o', 't', 'e', 's'});
+    std::filesystem::create_directory(files.Path("out"));
+    const auto run = Driver(c.make(files));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.output(files));
+}
+
+// Arguments for a command on files of the folder: "@name" is the path of that file.
+std::function<std::vector<std::string>(const TempFolder&)> Args(std::vector<std::string> args,
+                                                                std::function<void(const TempFolder&)> make = nullptr)
+{
+    return [args, make](const TempFolder& f) {
+        if (make)
+            make(f);
+        std::vector<std::string> line;
+        for (const auto& a : args)
+            line.push_back(a.rfind('@', 0) == 0 ? f.Path(a.substr(1)) : a);
+        return line;
+    };
+}
+
+std::function<std::string(const TempFolder&)> Says(std::string lines)
+{
+    return [lines](const TempFolder&) { return lines; };
+}
+
+std::function<std::string(const TempFolder&)> CannotWriteThen(std::string name, std::string reason, std::string then)
+{
+    return [=](const TempFolder& f) {
+        return "ShowMessage Cannot write \"" + f.Path(name) + "\": " + reason + ".\n" + then;
+    };
+}
+
+void MakePbmp(const TempFolder& f)
+{
+    f.Write("in.bmp", PbmpBytes({.width = 3, .height = 2}));
+}
+void MakeBitmap(const TempFolder& f)
+{
+    f.Write("in.bmp", BmpBytes({.width = 2, .height = 2}));
+}
+void MakeFifo(const TempFolder& f, const std::string& name)
+{
+    ASSERT_EQ(::mkfifo(f.Path(name).c_str(), 0644), 0);
+}
+PplPalette ListPalette(std::int32_t id)
+{
+    return {PatternColours(id % 7), id};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverStatus,
+    ::testing::Values(
+        StatusCase{"PbmpConverted", Args({"pbmp2bmp", "@in.bmp", "@out/a.bmp", "@pals"}, MakePbmp), 0,
+                   Says("BitmapSize 3 2\n")},
+        StatusCase{"PbmpRefused", Args({"pbmp2bmp", "@notes.txt", "@out/a.bmp", "@pals"}), 1,
+                   Says("ShowMessage This is not a valid Rorazor Erivud file\n")},
+        StatusCase{"PbmpUnreadable", Args({"pbmp2bmp", "@absent.bmp", "@out/a.bmp", "@pals"}), 1,
+                   [](const TempFolder& f) {
+                       return "ShowMessage Cannot read \"" + f.Path("absent.bmp") + "\": it does not exist.\n";
+                   }},
+        StatusCase{"PbmpIntoAFifo",
+                   Args({"pbmp2bmp", "@in.bmp", "@out/ff", "@pals"},
+                        [](const TempFolder& f) { MakePbmp(f), MakeFifo(f, "out/ff"); }),
+                   1, CannotWriteThen("out/ff", "it is not an ordinary file", "")},
+        StatusCase{"BitmapConverted", Args({"bmp2pbmp", "@in.bmp", "@out/a.pbmp", "9", "4"}, MakeBitmap), 0,
+                   Says("")},
+        StatusCase{"BitmapRefused", Args({"bmp2pbmp", "@notes.txt", "@out/a.pbmp", "9", "4"}), 1,
+                   Says("ShowMessage This is not a valid Bitmap file\n")},
+        StatusCase{"BitmapIntoAFolder", Args({"bmp2pbmp", "@in.bmp", "@out", "9", "4"}, MakeBitmap), 1,
+                   CannotWriteThen("out", "a folder of that name is in the way", "")},
+        StatusCase{"PbaExtracted",
+                   Args({"pba2bmp", "@in.pba", "@out/A", "@pals"},
+                        [](const TempFolder& f) { f.Write("in.pba", PbaBytes({{.width = 2}, {.width = 3}})); }),
+                   0, Says("ShowMessage 2 BMP files extracted from PBA\n")},
+        StatusCase{"PbaOfNoImages",
+                   Args({"pba2bmp", "@in.pba", "@out/A", "@pals"},
+                        [](const TempFolder& f) { f.Write("in.pba", PbaBytes({})); }),
+                   0, Says("ShowMessage 0 BMP files extracted from PBA\n")},
+        StatusCase{"PbaRefused", Args({"pba2bmp", "@notes.txt", "@out/A", "@pals"}), 1,
+                   Says("ShowMessage This is not a valid Rorazor Erivud Array file\n")},
+        StatusCase{"PbaStoppedBeforeItsLastImage",
+                   Args({"pba2bmp", "@in.pba", "@out/A", "@pals"},
+                        [](const TempFolder& f) {
+                            f.Write("in.pba", PbaBytes({{.width = 2}, {.width = 3}}));
+                            MakeFifo(f, "out/A1.bmp");
+                        }),
+                   1, CannotWriteThen("out/A1.bmp", "it is not an ordinary file",
+                                      "ShowMessage 1 BMP files extracted from PBA\n")},
+        StatusCase{"PalettesExtracted",
+                   Args({"ppl2pal", "@in.ppl", "@out", "@grey.pal"},
+                        [](const TempFolder& f) { f.Write("in.ppl", PplBytes({ListPalette(500), ListPalette(501)})); }),
+                   0, Says("ShowMessage 2 PAL file(s) extracted.\n")},
+        StatusCase{"PalettesKeptByTheAnswerNo",
+                   Args({"--replace", "no", "ppl2pal", "@in.ppl", "@out", "@grey.pal"},
+                        [](const TempFolder& f) {
+                            f.Write("in.ppl", PplBytes({ListPalette(500), ListPalette(501)}));
+                            f.Write("out/500.pal", {'o', 'l', 'd'});
+                            f.Write("out/501.pal", {'o', 'l', 'd'});
+                        }),
+                   0,
+                   Says("ConfirmReplace PAL file exists. Do you wish to replace it?\n"
+                        "ConfirmReplace PAL file exists. Do you wish to replace it?\n"
+                        "ShowMessage 0 PAL file(s) extracted.\n")},
+        StatusCase{"PalettesStoppedAtAReadOnlyFile",
+                   Args({"--replace", "yes", "ppl2pal", "@in.ppl", "@out", "@grey.pal"},
+                        [](const TempFolder& f) {
+                            f.Write("in.ppl", PplBytes({ListPalette(500), ListPalette(501)}));
+                            f.Write("out/501.pal", {'o', 'l', 'd'});
+                            std::filesystem::permissions(f.Path("out/501.pal"), std::filesystem::perms::owner_read);
+                        }),
+                   1,
+                   [](const TempFolder& f) {
+                       return "ConfirmReplace PAL file exists. Do you wish to replace it?\n" +
+                              CannotWriteThen("out/501.pal", "the file is read-only",
+                                              "ShowMessage 1 PAL file(s) extracted.\n")(f);
+                   }},
+        StatusCase{"PalettesWithoutTheirTemplate", Args({"ppl2pal", "@notes.txt", "@out", "@absent.pal"}), 1,
+                   [](const TempFolder& f) {
+                       return "ShowMessage Cannot read \"" + f.Path("absent.pal") +
+                              "\": it does not exist.\nShowMessage 0 PAL file(s) extracted.\n";
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UsageRun {
     int status = -1;
     std::string err;
@@ -222,6 +371,7 @@ TEST(Driver, HelpAndVersionAnswerOnStandardOutput)
     }
     EXPECT_NE(Driver({"--help"}).output.find("\n  vol-read VOL INDEX OUT "), std::string::npos);
     EXPECT_NE(Driver({"--help"}).output.find("is shown as \\x and two hex digits"), std::string::npos);
+    EXPECT_NE(Driver({"--help"}).output.find("\nexit status: 0 when the command did what was asked"), std::string::npos);
     EXPECT_EQ(Driver({"--version"}).output, std::string("formats-driver ") + KESTRAVA_VERSION + "\n");
 }
 
@@ -402,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{"pbmp2bmp", f.Path("in.bmp"), f.Path("out.bmp"),
                                                       f.Path("pals/")};
                   },
-                  "out.bmp", 0, false, "the file would be larger than the disk allows", "out.bmp", true},
+                  "out.bmp", 1, false, "the file would be larger than the disk allows", "out.bmp", true},
         LimitCase{"FileSizeOfAMember", RLIMIT_FSIZE, FileSizeLimit,
                   [](const TempFolder& f) {
                       f.Write("a.vol", VolBytes({{"a.bin", std::string(300 * 1024, 'm')}}).bytes);
@@ -425,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{"pbmp2bmp", f.Path("in.bmp"), f.Path("out.bmp"),
                                                       f.Path("pals/")};
                   },
-                  "out.bmp", 0, false, "there is not enough memory for it", "in.bmp", false}),
+                  "out.bmp", 1, false, "there is not enough memory for it", "in.bmp", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A palette list cut short by the memory left: under each limit from one
@@ -532,6 +682,84 @@ TEST(Driver, TellsAStandardOutputThatCannotBeWritten)
         EXPECT_EQ(run.status, 1) << args[0];
         EXPECT_EQ(Contents(files.Path("err")), told) << args[0];
     }
+}
+
+// A pseudo-terminal in raw mode, so that what is written reaches the master
+// side byte for byte; both sides, or -1 when the system has none to give.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+Terminal OpenTerminal()
+{
+    Terminal t;
+    t.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    termios mode {};
+    if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0 ||
+        (t.slave = ::open(::ptsname(t.master), O_RDWR | O_NOCTTY)) < 0 || ::tcgetattr(t.slave, &mode) != 0)
+        return t;
+    ::cfmakeraw(&mode);
+    ::tcsetattr(t.slave, TCSANOW, &mode);
+    return t;
+}
+
+// How many bytes a terminal takes before a writer has to wait for its reader.
+std::size_t TerminalCapacity()
+{
+    Terminal t = OpenTerminal();
+    std::size_t taken = 0;
+    if (t.slave >= 0 && ::fcntl(t.slave, F_SETFL, O_NONBLOCK) == 0) {
+        const std::string line(63, 'x');
+        for (ssize_t wrote; (wrote = ::write(t.slave, (line + "\n").data(), 64)) > 0;)
+            taken += std::size_t(wrote);
+    }
+    ::close(t.slave);
+    ::close(t.master);
+    return taken;
+}
+
+// On a terminal each line is written as it is printed. The trace before the
+// bitmap is in place is a few times what the terminal holds, and less than
+// the driver's buffer: while the test reads only the first line, the driver
+// waits on the full terminal, and the bitmap cannot be there yet.
+TEST(Driver, OnATerminalEachLineIsWrittenAsItIsPrinted)
+{
+    const std::size_t capacity = TerminalCapacity();
+    ASSERT_GT(capacity, 0u);
+    // Each progress line is at least 24 bytes long.
+    const auto height = std::int32_t(capacity / 10 + 64);
+    TempFolder files;
+    files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+    files.Write("in.bmp", PbmpBytes({.width = 4, .height = height}));
+    Terminal terminal = OpenTerminal();
+    ASSERT_GE(terminal.slave, 0);
+    const pid_t child = StartDriver(
+        {"--trace", "pbmp2bmp", files.Path("in.bmp"), files.Path("out.bmp"), files.Path("pals")},
+        [&] { return ::close(terminal.master) == 0 && Redirect(terminal.slave, files.Path("err")); });
+    ASSERT_GE(child, 0);
+    ::close(terminal.slave);
+
+    std::string trace;
+    char c = 0;
+    while (c != '\n' && ::read(terminal.master, &c, 1) == 1)
+        trace += c;
+    EXPECT_EQ(trace, "ResetRowProgress\n");
+    EXPECT_FALSE(files.Exists("out.bmp"));
+
+    // The rest, until the driver has closed the terminal (EIO on Linux).
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal.master, buffer, sizeof buffer)) > 0;)
+        trace.append(buffer, std::size_t(got));
+    ::close(terminal.master);
+    LimitedRun run;
+    WaitFor(child, run);
+    EXPECT_EQ(run.status, 0) << Contents(files.Path("err"));
+    std::string expected = "ResetRowProgress\n";
+    for (std::int32_t row = 0; row <= height; ++row)
+        expected += "ReportRowProgress " + std::to_string(row) + " " + std::to_string(height) + "\n";
+    EXPECT_EQ(trace, expected + "BitmapSize 4 " + std::to_string(height) + "\n");
+    EXPECT_TRUE(files.Exists("out.bmp"));
 }
 
 // /dev/stdout leads to /proc/self/fd/1, whose text is no path ("pipe:[N]",
@@ -646,13 +874,13 @@ INSTANTIATE_TEST_SUITE_P(
                           f.Write("in", PbmpBytes({.width = 512, .height = 512}));
                           return std::vector<std::string>{"pbmp2bmp", f.Path("in"), out, f.Path("pals/")};
                       },
-                      "/dev/fd/3", 0, false, IsTheInput},
+                      "/dev/fd/3", 1, false, IsTheInput},
         HeldInputCase{"BitmapThroughDevFd",
                       [](const TempFolder& f, const std::string& out) {
                           f.Write("in", BmpBytes({.width = 512, .height = 512}));
                           return std::vector<std::string>{"bmp2pbmp", f.Path("in"), out, "0", "1"};
                       },
-                      "/dev/fd/3", 0, false, IsTheInput}),
+                      "/dev/fd/3", 1, false, IsTheInput}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A bus signal that another program sends while the driver waits on a full

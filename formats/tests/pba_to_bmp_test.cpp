@@ -1,4 +1,5 @@
 #include "conversions.h"
+#include "memory_shortage.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace kestrava;
 using namespace testfiles;
@@ -238,6 +241,24 @@ TEST_F(PbaToBmp, StopsAtTheFirstOutputThatCannotBeWritten)
     ASSERT_EQ(cb.Messages().size(), 2u);
     EXPECT_NE(cb.Messages()[0].find(files.Path("absent/STAR0.bmp")), std::string::npos);
     EXPECT_EQ(cb.Messages()[1], "0 BMP files extracted from PBA");
+}
+
+// Memory that runs out once a bitmap is in place (in the image count that
+// follows it) stops the run with a message that does not deny that bitmap.
+TEST_F(PbaToBmp, AShortageOfMemoryAfterABitmapIsInPlaceCountsItAndNamesIt)
+{
+    const std::string first = files.Path("out/STAR0.bmp");
+    {
+        MemoryShortage shortage([&first] { return ::access(first.c_str(), F_OK) == 0; });
+        Extract(PbaBytes({Good, Good, Good}), callbacks);
+        EXPECT_TRUE(shortage.Met());
+    }
+    EXPECT_EQ(callbacks.Messages(),
+              (std::vector<std::string>{"\"" + first + "\" is in place, but there is not enough memory to go on after it.",
+                                        "1 BMP files extracted from PBA"}));
+    EXPECT_EQ(files.Files("out"), std::vector<std::string>{"STAR0.bmp"});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, FailureKind::CannotWrite);
 }
 
 } // namespace

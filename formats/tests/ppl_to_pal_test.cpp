@@ -12,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrava;
@@ -282,23 +283,46 @@ TEST_F(PplToPal, AReadOnlyPaletteIsNeverTouched)
     EXPECT_NE(cb.Messages()[0].find(files.Path("absent/500.pal")), std::string::npos);
 }
 
-// Memory that runs out on the writing side is the output's shortage, also
-// in the question before it; and a file counts as soon as it is in place, so
-// that the count told is the files written.
+// Memory that runs out once a file is in place stops the run with a message
+// that does not deny the file and names it as it is on disk; and a file
+// counts as soon as it is in place, so that the count told is the files written.
 TEST_F(PplToPal, AShortageOfMemoryAfterAFileIsInPlaceCountsItAndNamesIt)
 {
-    const std::string first = files.Path("pals/500.pal");
-    {
-        MemoryShortage shortage([&first] { return ::access(first.c_str(), F_OK) == 0; });
-        Extract(three, callbacks);
-        EXPECT_TRUE(shortage.Met());
+    struct Case {
+        const char* name;
+        const char* before; // a file in the folder before the run, with "old" in it
+        const char* onDisk; // the name of the first palette's file once it is in place
+    } cases[] = {
+        {"made", nullptr, "500.pal"},
+        {"replacing another letter case", "500.PAL", "500.PAL"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(files.Path("pals"));
+        fs::create_directory(files.Path("pals"));
+        if (c.before)
+            files.Write(std::string("pals/") + c.before, {'o', 'l', 'd'});
+        const std::string first = files.Path(std::string("pals/") + c.onDisk);
+        RecordingCallbacks cb;
+        cb.replaceAnswers = {true};
+        {
+            // The first allocation once the new palette is there.
+            MemoryShortage shortage([&first] {
+                struct stat status {};
+                return ::stat(first.c_str(), &status) == 0 && status.st_size == 1052;
+            });
+            Extract(three, cb);
+            EXPECT_TRUE(shortage.Met()) << c.name;
+        }
+        EXPECT_EQ(cb.Messages(), (std::vector<std::string>{"\"" + first +
+                                                               "\" is in place, but there is not enough memory to go "
+                                                               "on after it.",
+                                                           "1 PAL file(s) extracted."}))
+            << c.name;
+        EXPECT_EQ(files.Files("pals"), std::vector<std::string>{c.onDisk}) << c.name;
+        EXPECT_EQ(files.Read(std::string("pals/") + c.onDisk), ExpectedPalette(three[0])) << c.name;
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, FailureKind::CannotWrite);
     }
-    EXPECT_EQ(callbacks.Messages(), (std::vector<std::string>{
-                                        "Cannot write \"" + first + "\": there is not enough memory for it.",
-                                        "1 PAL file(s) extracted."}));
-    EXPECT_EQ(files.Files("pals"), std::vector<std::string>{"500.pal"});
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, FailureKind::CannotWrite);
 }
 
 TEST_F(PplToPal, AShortageOfMemoryInTheQuestionIsTheOutputs)

@@ -1,4 +1,5 @@
 #include "file_io.h"
+#include "shown_name_cases.h"
 #include "test_files.h"
 #include "volume.h"
 
@@ -476,32 +477,16 @@ TEST_F(VolumeDriverTest, RefusesTheVolumeItReadsAsItsOutput)
     EXPECT_EQ(Slurp(Path("other.vol")), "hello");
 }
 
-// Each entry on one line, and no control byte reaches the terminal; a folder
-// separator stays as it is unless it would read as an escape.
+// Each entry on one line, every name in the product's one form: no control
+// byte reaches the terminal, no byte of no character is printed as it is, and
+// a folder separator stays as it is unless it would read as an escape.
 TEST_F(VolumeDriverTest, ListsNamesWithControlBytesEscaped)
 {
-    const std::pair<std::string, std::string> names[] = {
-        {"two\nlines.pbmp", "two\\x0alines.pbmp"},
-        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
-        {"tab\tand\rreturn", "tab\\x09and\\x0dreturn"},
-        {"del\x7f", "del\\x7f"},
-        {std::string("bell\x07\x01", 6), "bell\\x07\\x01"},
-        {"sounds\\new\\x.wav", "sounds\\new\\x.wav"},
-        {"art\\x41.bmp", "art\\x5cx41.bmp"},
-        {"art\\\\xff", "art\\\\x5cxff"},
-        {"end\\", "end\\"},
-        {"caf\xe9", "caf\xe9"},
-        // C1 controls: U+009B in UTF-8 and a lone byte 0x9B, each a control sequence introducer.
-        {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},
-        {"lone\x9b" "2J\x85", "lone\\x9b2J\\x85"},
-        // Every other byte of a valid UTF-8 character stays: é, ś, €, U+00A0.
-        {"caf\xc3\xa9 \xc5\x9b \xe2\x82\xac\xc2\xa0", "caf\xc3\xa9 \xc5\x9b \xe2\x82\xac\xc2\xa0"},
-    };
     std::vector<VolMember> members;
     std::string expected;
-    for (const auto& [name, shown] : names) {
-        members.push_back({name + std::string(1, '\0'), "x"});
-        expected += shown + "\n";
+    for (const auto& c : testfiles::ShownNameCases) {
+        members.push_back({std::string(c.bytes) + std::string(1, '\0'), "x"});
+        expected += std::string(c.shown) + "\n";
     }
     const std::string vol = Write("names.vol", BuildVolume(members).bytes);
     DriverRun run = Driver({"vol-list", vol});
@@ -517,8 +502,8 @@ TEST_F(VolumeDriverTest, ListsNamesWithControlBytesEscaped)
 // message as the listing shows them: no control byte reaches the terminal.
 TEST_F(VolumeDriverTest, MessagesShowNamesAndPathsEscaped)
 {
-    const std::string name = "x\x1b]0;pwned\x07\ny\xc2\x9b" "2J\x9b" "2J";
-    const std::string shown = "x\\x1b]0;pwned\\x07\\x0ay\\xc2\\x9b2J\\x9b2J";
+    const std::string name = "x\x1b]0;pwned\x07\ny\xc2\x9b" "2J\x9b" "2J\xfe";
+    const std::string shown = "x\\x1B]0;pwned\\x07\\x0Ay\\xC2\\x9B2J\\x9B2J\\xFE";
     const std::string compressed = Write("compressed.vol", BuildVolume({{name + '\0', "zz", 5}}).bytes);
     Volume damaged = BuildVolume({{name + '\0', "abc"}});
     Set(damaged, damaged.EntryAt(0) + 12, 1 << 30); // its data runs past the end
@@ -530,21 +515,23 @@ TEST_F(VolumeDriverTest, MessagesShowNamesAndPathsEscaped)
     struct Case {
         std::vector<std::string> args;
         std::string line; // on standard error, or standard output when it starts with "ShowMessage"
+        int status;
     } cases[] = {
-        {{"vol-read", compressed, "0", Path("out")}, "The member \"" + shown + "\" of the volume"},
-        {{"vol-list", bad}, "entry 0 (\"" + shown + "\")"},
-        {{"vol-list", path}, "Cannot read \"" + shownPath + "\": it does not exist."},
-        {{"vol-read", compressed, name, Path("out")}, "\"" + shown + "\" is not an entry number"},
-        {{"pbmp2bmp", path, Path("out"), Path("")}, "ShowMessage Cannot read \"" + shownPath + "\""},
-        {{"ppl2pal", path, Path(""), path}, "ShowMessage Cannot read \"" + shownPath + "\""},
-        {{name}, "formats-driver: \"" + shown + "\" is not a command.\n"},
+        {{"vol-read", compressed, "0", Path("out")}, "The member \"" + shown + "\" of the volume", 1},
+        {{"vol-list", bad}, "entry 0 (\"" + shown + "\")", 1},
+        {{"vol-list", path}, "Cannot read \"" + shownPath + "\": it does not exist.", 1},
+        {{"vol-read", compressed, name, Path("out")}, "\"" + shown + "\" is not an entry number", 1},
+        {{"pbmp2bmp", path, Path("out"), Path("")}, "ShowMessage Cannot read \"" + shownPath + "\"", 1},
+        {{"ppl2pal", path, Path(""), path}, "ShowMessage Cannot read \"" + shownPath + "\"", 1},
+        {{name}, "formats-driver: \"" + shown + "\" is not a command.\n", 2},
     };
     for (const Case& c : cases) {
         DriverRun run = Driver(c.args);
+        EXPECT_EQ(run.status, c.status) << c.line;
         const std::string& printed = c.line.rfind("ShowMessage", 0) == 0 ? run.out : run.err;
         EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
         for (const std::string& text : {run.out, run.err})
-            for (char raw : {'\x1b', '\x07', '\x9b'})
+            for (char raw : {'\x1b', '\x07', '\x9b', '\xfe'})
                 EXPECT_EQ(text.find(raw), std::string::npos) << text;
     }
 }

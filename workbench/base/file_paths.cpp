@@ -1,5 +1,7 @@
 #include "base/file_paths.h"
 
+#include "formats/shown_name.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -139,26 +141,6 @@ std::string EncodeName(const QString& text)
 }
 #endif
 
-// A "\" that "x" and two hex digits follow: it would read as an escaped
-// byte. On Windows "\" separates folders, and no name has escaped bytes.
-#ifdef _WIN32
-bool ReadsAsEscape(const QString&, qsizetype)
-{
-    return false;
-}
-#else
-bool IsHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-bool ReadsAsEscape(const QString& text, qsizetype at)
-{
-    return text[at] == u'\\' && at + 3 < text.size() && text[at + 1] == u'x' && IsHexDigit(text[at + 2]) &&
-           IsHexDigit(text[at + 3]);
-}
-#endif
-
 } // namespace
 
 std::string RoutinePath(const QString& path)
@@ -239,17 +221,21 @@ unsigned char EscapedByte(QChar escaped)
 
 QString ShownText(const QString& text)
 {
+#ifdef _WIN32
+    // "\" separates folders, and only a lone surrogate stands for no character.
     QString shown;
     shown.reserve(text.size());
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (IsEscapedByte(text, at))
             shown += QStringLiteral("\\x%1").arg(QString::number(EscapedByte(text[at]), 16).toUpper());
-        else if (ReadsAsEscape(text, at))
-            shown += QStringLiteral("\\x5c");
         else
             shown += text[at];
     }
     return shown;
+#else
+    // The driver's form, from the name's own bytes; what it gives is valid UTF-8.
+    return DecodeName(ShownName(EncodeName(text)));
+#endif
 }
 
 } // namespace kestrava

@@ -46,9 +46,10 @@ QString CurrentFolderPath();
 bool IsEscapedByte(const QString& text, qsizetype at);
 unsigned char EscapedByte(QChar escaped);
 
-// `text` as the user sees it: each byte of a name that is no valid UTF-8
-// written as "\xFF", and a "\" that "x" and two hex digits follow written as
-// "\x5c", so that no two texts show alike; everything else as it is.
+// `text` as the user sees it, in the form that the formats driver prints too
+// (ShownName): each byte of a name that is no valid UTF-8 and each control
+// written as "\xFF", "\x0A", and a "\" that "x" and two hex digits follow
+// written as "\x5C", so that no two texts show alike; everything else as it is.
 QString ShownText(const QString& text);
 
 } // namespace kestrava

@@ -4,6 +4,7 @@
 #include "forms/window_drawing.h"
 
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 
 #include <utility>
@@ -17,6 +18,16 @@ MessageHook& Hook()
     return hook;
 }
 
+// The names in a message show as the lists show them, each line on its own:
+// the line breaks are the message's, between the lines that name files.
+QString ShownLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = ShownText(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons)
@@ -24,8 +35,7 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons
     // The box holds up whatever runs (a batch): what that has reached is on
     // screen before it opens.
     FramePacer::DrawAllWaiting();
-    // A file name that is no valid UTF-8 shows its bytes legibly, as the lists do.
-    const MessageRequest request{owner, QStringLiteral("Kestrava"), ShownText(text), buttons};
+    const MessageRequest request{owner, QStringLiteral("Kestrava"), ShownLines(text), buttons};
     if (Hook())
         return Hook()(request);
 

@@ -10,8 +10,9 @@ namespace kestrava {
 
 // Every message box of the workbench: a prompt and its buttons, no icon,
 // titled with the application's title "Kestrava", the text shown as it is
-// (file names are never read as markup; the bytes of a name that is no valid
-// UTF-8 show as ShownText writes them). Returns when the user has answered.
+// (file names are never read as markup; each line shows as ShownText writes
+// it, so a name's bytes that are no valid UTF-8 and its controls show legibly,
+// and the message keeps its line breaks). Returns when the user has answered.
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 

@@ -1,6 +1,7 @@
 // File names that are no valid UTF-8 (names in a code page, copied from
 // elsewhere): the text they read as, and the lists that show them.
 #include "base/file_paths.h"
+#include "formats/tests/shown_name_cases.h"
 #include "controls/dir_list_box.h"
 #include "controls/drives.h"
 #include "controls/file_list_box.h"
@@ -66,6 +67,9 @@ private slots:
 
     void textOfNameBytes_data();
     void textOfNameBytes();
+    void shownAsTheDriverShowsThem_data();
+    void shownAsTheDriverShowsThem();
+    void messagesShowTheirNamesLineByLine();
     void everyCodePointRoundTrips();
     void cleanFolderPathKeepsEveryByte();
     void fileListRowsLeadToTheirOwnFiles();
@@ -150,10 +154,10 @@ void FileNameTextTest::textOfNameBytes_data()
     QTest::newRow("U+FEFF in the middle") << QByteArray("a\xef\xbb\xbf\xef\xbb\xbf.bmp") << twice << twice;
     // A "\" that would read as the start of an escaped byte is shown as one itself.
     QTest::newRow("a name that reads like an escaped byte") << QByteArray("\\xFF.bmp") << "\\xFF.bmp"
-                                                            << "\\x5cxFF.bmp";
+                                                            << "\\x5CxFF.bmp";
     QTest::newRow("lower-case digits after two backslashes") << QByteArray("\\\\xff") << "\\\\xff"
-                                                             << "\\\\x5cxff";
-    QTest::newRow("an escape of a backslash itself") << QByteArray("\\x5c") << "\\x5c" << "\\x5cx5c";
+                                                             << "\\\\x5Cxff";
+    QTest::newRow("an escape of a backslash itself") << QByteArray("\\x5c") << "\\x5c" << "\\x5Cx5c";
     QTest::newRow("a backslash before an escaped byte") << QByteArray("\\\xff") << "\\" + Text({0xDCFF})
                                                         << "\\\\xFF";
     QTest::newRow("backslashes that read as no escape") << QByteArray("\\x5\\xg0\\X41\\") << "\\x5\\xg0\\X41\\"
@@ -175,6 +179,36 @@ void FileNameTextTest::textOfNameBytes()
     QCOMPARE(QByteArray::fromStdString(RoutinePath(text)), bytes);
     QCOMPARE(QByteArray::fromStdString(FileSystemPath(text).native()), bytes);
     QCOMPARE(ShownText(text), shown);
+}
+
+// The workbench shows a name exactly as the formats driver prints it.
+void FileNameTextTest::shownAsTheDriverShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("shown"); // UTF-8
+    for (const auto& c : testfiles::ShownNameCases)
+        QTest::newRow(c.label) << QByteArray(c.bytes.data(), qsizetype(c.bytes.size()))
+                               << QByteArray(c.shown.data(), qsizetype(c.shown.size()));
+}
+
+void FileNameTextTest::shownAsTheDriverShowsThem()
+{
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16");
+#endif
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(ShownText(FromRoutineText(Bytes(bytes))), FromRoutineText(Bytes(shown)));
+}
+
+// A message keeps its own line breaks; the names on its lines show as the lists show them.
+void FileNameTextTest::messagesShowTheirNamesLineByLine()
+{
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16");
+#endif
+    ShowMessageBox(nullptr, FromRoutineText("Cannot read \"/g/\xff\tx.bmp\".\n\nThe run stopped there."));
+    QCOMPARE(messages_, QStringList{"Cannot read \"/g/\\xFF\\x09x.bmp\".\n\nThe run stopped there."});
 }
 
 // Every valid character, at the start of a name and after one, reads as
@@ -226,7 +260,7 @@ void FileNameTextTest::fileListRowsLeadToTheirOwnFiles()
     FileListBox list;
     list.SetPattern("*.bmp");
     list.SetPath(tree_->path());
-    QCOMPARE(ShownRows(list), (QStringList{"\\x5cxFF.bmp", "plain.bmp", "\\xE9T\\xE9.BMP", "\\xFF.bmp",
+    QCOMPARE(ShownRows(list), (QStringList{"\\x5CxFF.bmp", "plain.bmp", "\\xE9T\\xE9.BMP", "\\xFF.bmp",
                                            QChar(0xFEFF) + QString("plain.bmp"), QChar(0xFFFD) + QString(".bmp")}));
 
     // Each row leads to the file of its name, and no two to one file.

@@ -217,7 +217,7 @@ void FileNamesTest::markAllFilesConvertsEachFileItself()
     QVERIFY(w);
     const auto closeAfter = qScopeGuard([] { CloseTool<frmpbmp2bmp>(); });
     w->Dir2->SetPath(tree_->B("out"));
-    const QStringList rows{"\\x5cxFF.bmp", "plain.bmp", "\\xFF.bmp", QChar(0xFEFF) + QString("plain.bmp"),
+    const QStringList rows{"\\x5CxFF.bmp", "plain.bmp", "\\xFF.bmp", QChar(0xFEFF) + QString("plain.bmp"),
                            QChar(0xFFFD) + QString(".bmp")};
     QCOMPARE(ShownRows(*w->File1), rows);
 
