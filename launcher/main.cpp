@@ -2,7 +2,6 @@
 #include "launcher_console.h"
 #include "system_console.h"
 
-
 int main()
 {
     std::ostream& output = corvath::ConsoleOutput();
