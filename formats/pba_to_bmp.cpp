@@ -116,7 +116,7 @@ Status ExtractPbaToBmp(const std::string& InPath, const std::string& OutPrefix, 
                                                                                         palettes, written, callbacks));
                                         }),
                            callbacks);
-    callbacks.ShowMessage(std::to_string(written) + messages::PbaCountSuffix);
+    TellWithinMemory(callbacks, [written] { return std::to_string(written) + messages::PbaCountSuffix; });
     return extracted;
 }
 

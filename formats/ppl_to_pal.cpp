@@ -139,7 +139,7 @@ Status ExtractPplPalettes(const std::string& InPath, const std::string& OutFolde
     auto extracted = Shown(
         WithinMemory(InPath, [&] { return Extract(InPath, OutFolder, PaletteTemplatePath, written, callbacks); }),
         callbacks);
-    callbacks.ShowMessage(std::to_string(written) + messages::PplCountSuffix);
+    TellWithinMemory(callbacks, [written] { return std::to_string(written) + messages::PplCountSuffix; });
     return extracted;
 }
 

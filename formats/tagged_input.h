@@ -8,6 +8,7 @@
 #include "format_callbacks.h"
 #include "result.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -38,12 +39,24 @@ auto WithinMemoryAfter(const std::string& path, const Step& step) -> decltype(st
     return WithinMemory(path, step, StoppedAfterForWantOfMemory);
 }
 
+// Shows the text that `message` makes through the callbacks. Memory that runs
+// out on the way, in the text or in the callback, leaves nothing to tell it
+// with: the routine still ends with what it did, and no exception leaves it.
+template <class Message>
+void TellWithinMemory(FormatCallbacks& callbacks, const Message& message)
+{
+    try {
+        callbacks.ShowMessage(message());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // Shows a failure's message through the callbacks and hands the result on.
 template <class T>
 Result<T> Shown(Result<T> result, FormatCallbacks& callbacks)
 {
     if (!result)
-        callbacks.ShowMessage(result.error());
+        TellWithinMemory(callbacks, [&]() -> const std::string& { return result.error(); });
     return result;
 }
 

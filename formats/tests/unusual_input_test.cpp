@@ -1,5 +1,5 @@
-// Inputs that are not ordinary files, and inputs that another program shortens
-// while a routine reads them.
+// Inputs that are not ordinary files, inputs that another program shortens
+// while a routine reads them, and callbacks that memory fails.
 #include "conversions.h"
 #include "test_files.h"
 
@@ -271,5 +271,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ShorteningCase{"PplInsideTheMapping", Routine::PplToPal, Cut::InsideTheMapping},
                       ShorteningCase{"PplInTheLastPage", Routine::PplToPal, Cut::InTheLastPage}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Callbacks that run out of memory when a routine tells them its failure or
+// its count: the routine still ends with what it did, and no exception leaves
+// it (the workbench would end at once, the driver abort).
+struct ShortOfMemoryWhenTold : RecordingCallbacks {
+    void ShowMessage(const std::string&) override { throw std::bad_alloc(); }
+};
+
+TEST(ShortOfMemoryWhenTold, TheRoutineEndsWithWhatItDid)
+{
+    struct Case {
+        const char* name;
+        Routine routine;
+        ByteVector input;
+        const char* written; // what the routine wrote, or nothing when it refused its input
+    } cases[] = {
+        {"refused PBMP", Routine::PbmpToBmp, {'n', 'o'}, nullptr},
+        {"refused bitmap", Routine::BmpToPbmp, {'n', 'o'}, nullptr},
+        {"refused PBA", Routine::PbaToBmp, {'n', 'o'}, nullptr},
+        {"PBA's count", Routine::PbaToBmp, PbaBytes({PbmpImage{.width = 2, .height = 2}}), "STAR0.bmp"},
+        {"refused PPL", Routine::PplToPal, {'n', 'o'}, nullptr},
+        {"PPL's count", Routine::PplToPal, PplBytes({{GreyRamp(), 500}}), "500.pal"},
+    };
+    for (const Case& c : cases) {
+        TempFolder files;
+        fs::create_directory(files.Path("out"));
+        files.Write("pals/grey.pal", PaletteBytes(GreyRamp()));
+        files.Write("grey.pal", PaletteBytes(GreyRamp()));
+        files.Write("in.file", c.input);
+        ShortOfMemoryWhenTold cb;
+        std::optional<Failure> failure;
+        EXPECT_NO_THROW(failure = RunRoutine(c.routine, files, cb)) << c.name;
+        EXPECT_EQ(failure.has_value(), c.written == nullptr) << c.name;
+        EXPECT_EQ(files.Files("out"), c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{})
+            << c.name;
+    }
+}
 
 } // namespace
