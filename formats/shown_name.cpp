@@ -9,40 +9,54 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool InRange(unsigned char byte, unsigned char low, unsigned char high)
+bool IsContinuation(unsigned char byte)
 {
-    return byte >= low && byte <= high;
-}
-
-// The length of the valid UTF-8 character of two to four bytes that starts at
-// `at`, or 0 when none does there: no overlong forms, surrogates or code
-// points past U+10FFFF.
-std::size_t Utf8Length(std::string_view text, std::size_t at)
-{
-    auto byte = [&](std::size_t k) { return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0; };
-    const unsigned char lead = byte(0);
-    auto continued = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k)
-            if (!InRange(byte(k), 0x80, 0xBF))
-                return false;
-        return true;
-    };
-    if (InRange(lead, 0xC2, 0xDF))
-        return continued(1, 2) ? 2 : 0;
-    if (InRange(lead, 0xE0, 0xEF)) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return InRange(byte(1), low, high) && continued(2, 3) ? 3 : 0;
-    }
-    if (InRange(lead, 0xF0, 0xF4)) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return InRange(byte(1), low, high) && continued(2, 4) ? 4 : 0;
-    }
-    return 0;
+    return byte >= 0x80 && byte <= 0xBF;
 }
 
 } // namespace
+
+int ValidUtf8Sequence(std::string_view bytes, std::size_t at, char32_t& code)
+{
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;  // overlong below
+        else if (lead == 0xED)
+            high = 0x9F; // U+D800 to U+DFFF above
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;  // overlong below
+        else if (lead == 0xF4)
+            high = 0x8F; // past U+10FFFF above
+    } else {
+        return 0;
+    }
+    if (bytes.size() - at < std::size_t(length))
+        return 0;
+    const unsigned char second = byte(at + 1);
+    if (second < low || second > high)
+        return 0;
+    code = (code << 6) | (second & 0x3F);
+    for (int i = 2; i < length; ++i) {
+        const unsigned char next = byte(at + std::size_t(i));
+        if (!IsContinuation(next))
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return length;
+}
 
 std::string ShownName(std::string_view bytes)
 {
@@ -65,12 +79,13 @@ std::string ShownName(std::string_view bytes)
             ++k;
             continue;
         }
-        const std::size_t length = Utf8Length(bytes, k);
+        char32_t code = 0;
+        const auto length = std::size_t(ValidUtf8Sequence(bytes, k, code));
         if (length == 0) {
             // Only this byte: the next one may begin a valid character.
             escape(byte);
             ++k;
-        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[k + 1]) <= 0x9F) {
+        } else if (code <= 0x9F) {
             // A C1 control, which a terminal would act on.
             escape(byte);
             escape(static_cast<unsigned char>(bytes[k + 1]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ namespace kestrava {
 // reads as another's escape. Every other "\" (the separator of member names)
 // and every other character (é, ś, €, U+00A0, U+FEFF) stands for itself.
 std::string ShownName(std::string_view bytes);
+
+// The length of the valid UTF-8 character of two to four bytes that starts
+// `bytes` at `at`, with its code point in `code`; 0 when none does there.
+// Overlong forms, surrogates and code points past U+10FFFF are no valid UTF-8.
+int ValidUtf8Sequence(std::string_view bytes, std::size_t at, char32_t& code);
 
 } // namespace kestrava

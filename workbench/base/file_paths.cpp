@@ -13,56 +13,6 @@ namespace {
 constexpr char16_t EscapeBase = 0xDC00;
 
 #ifndef _WIN32
-bool IsContinuation(unsigned char byte)
-{
-    return byte >= 0x80 && byte <= 0xBF;
-}
-
-// The length of the valid UTF-8 sequence that starts `bytes` at `at` (0 when
-// none does) and its code point. Overlong forms, surrogates and code points
-// past U+10FFFF are no valid UTF-8.
-int ValidSequence(std::string_view bytes, std::size_t at, char32_t& code)
-{
-    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;  // overlong below
-        else if (lead == 0xED)
-            high = 0x9F; // U+D800 to U+DFFF above
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;  // overlong below
-        else if (lead == 0xF4)
-            high = 0x8F; // past U+10FFFF above
-    } else {
-        return 0;
-    }
-    if (bytes.size() - at < std::size_t(length))
-        return 0;
-    const unsigned char second = byte(at + 1);
-    if (second < low || second > high)
-        return 0;
-    code = (code << 6) | (second & 0x3F);
-    for (int i = 2; i < length; ++i) {
-        const unsigned char next = byte(at + std::size_t(i));
-        if (!IsContinuation(next))
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    return length;
-}
-
 void AppendUtf8(std::string& out, char32_t code)
 {
     if (code < 0x80) {
@@ -100,7 +50,7 @@ QString DecodeName(std::string_view bytes)
             continue;
         }
         char32_t code = 0;
-        if (const int length = ValidSequence(bytes, at, code)) {
+        if (const int length = ValidUtf8Sequence(bytes, at, code)) {
             // The units themselves: Qt's decoders drop a U+FEFF at the start
             // of what they decode as a byte-order mark.
             if (QChar::requiresSurrogates(code)) {
