@@ -125,7 +125,7 @@ QString NoFreeTemporaryName(const QString& folder, const QString& first, const Q
 
 QString CannotDeleteTemporary(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Cannot delete the temporary file %1: %2.").arg(Quoted(path), reason);
+    return Words(messages::CannotDeleteTemporary(RoutineText(path), RoutineText(reason)));
 }
 
 QString OutputCannotBeReplaced(const QString& path, ReplaceRefusal refusal)
